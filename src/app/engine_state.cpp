@@ -1,0 +1,23 @@
+// Puts every engine global back to its start value.
+#include "app/layers.h"
+#include "app/shell.h"
+#include "commands/dispatch.h"
+#include "commands/sound.h"
+#include "system/load_screen.h"
+#include "system/menu.h"
+#include "system/save_files.h"
+#include "text/glyph.h"
+#include "text/page_loop.h"
+#include "text/script.h"
+
+void engine_reset() {
+    reset_layers_state();
+    reset_script_state();
+    reset_page_loop_state();
+    reset_glyph_state();
+    reset_dispatch_state();
+    reset_sound_state();
+    reset_menu_state();
+    reset_save_files_state();
+    reset_load_state();
+}

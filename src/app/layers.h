@@ -1,0 +1,23 @@
+// layers.h — the surfaces and pictures that live for the whole run, and the
+// three small operations every screen uses to show its work.
+#pragma once
+
+extern int bg_layer;           // 800x600 no alpha: the background as loaded
+extern int scene_layer;        // 800x600 no alpha: the scene the page is shown over
+extern int frame_layer;        // 800x600 alpha: the message frame, straight alpha
+extern int text_layer;         // 800x600 alpha: the page's white characters, premultiplied
+extern int text_shadow_layer;  // 800x600 alpha: dark copies of the page's ruby
+extern int overlay_layer;      // 800x600 alpha: scratch for fades and the halo
+extern int capture_layer;      // 800x600 alpha: the screen captured by the halo
+extern int glyph_surface;      // 100x100 alpha: one character at its top-left
+extern int glyph_backing;      // 50x50 alpha: the picture under one character
+extern int fademask_image;     // data/fademask.png
+extern int fill_black_image;   // data/fill_black.png
+
+// Start-up steps 13 to 16: the surfaces, the fixed pictures, the frame.
+void make_layers();
+void reset_layers_state();
+
+void present_frame();           // pump once, then flip
+void fade_in_scene();           // 54 steps of scene_layer over the back buffer
+void clear_layer(int target);   // target becomes (and stays) the draw target, cleared

@@ -1,0 +1,13 @@
+// shell.h — the program's frame: start-up, the main loop and the one way out.
+#pragma once
+
+// The entry: start-up, then the page loop. -1 when the kit cannot start,
+// 0 when the window is gone.
+int main_loop();
+// Start-up steps 1 to 18: window, kit, fonts, layers, fixed pictures, first script.
+// 0, or -1 when the kit cannot be initialised (nothing else is done then).
+int start_up();
+// Ends the kit and the process with status 0. Does not return.
+[[noreturn]] void end_program();
+// Every engine global back to its start value, so one process can run many scenarios.
+void engine_reset();

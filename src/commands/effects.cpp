@@ -1,0 +1,3 @@
+#include "commands/effects.h"
+
+bool run_screen_effect(const char*) { return false; }

@@ -1,0 +1,3 @@
+#include "commands/jump.h"
+
+void jump_to_script(const char*) {}

@@ -1,0 +1,184 @@
+// kit.h — every call the engine makes into the platform.
+//
+// Plain functions over integer handles. A make or load that fails gives -1;
+// drawing with or onto a failed handle does nothing. Strings that are shown or
+// name fonts are Shift-JIS (code page 932); paths are plain bytes.
+//
+// The implementation is split in two: the core (raster, pictures, files,
+// fonts, sound) is shared, and a provider (sdl for the desktop, headless for
+// tests) supplies the window, input, clock and display. See kit_internal.h.
+#pragma once
+
+#include <cstdint>
+
+// ---------------------------------------------------------------- lifecycle
+
+// Settings taken before kit_init (start-up calls them in this order).
+void kit_set_graphics_mode(int width, int height, int bits, int refresh_hz);
+void kit_set_windowed(int windowed);
+void kit_set_wait_vsync(int wait);
+void kit_set_run_always(int run_always);
+void kit_set_window_title(const char* title);
+void kit_set_close_disabled(int disabled);  // close button only raises the close request
+
+int kit_init();  // 0, or -1 when the platform cannot start
+void kit_end();  // closes the window, stops every sound, frees every handle
+
+// Ends the process with the given status. The headless provider lets a test
+// observe this instead (it throws HeadlessExit, see headless.h).
+[[noreturn]] void kit_exit(int status);
+
+// ---------------------------------------------------------------- colours
+
+using KitColor = uint32_t;  // 0x00RRGGBB
+constexpr KitColor kit_color(int r, int g, int b) {
+    return (uint32_t(r & 255) << 16) | (uint32_t(g & 255) << 8) | uint32_t(b & 255);
+}
+
+// ---------------------------------------------------------------- surfaces and pictures
+
+// Reserved draw targets.
+constexpr int KIT_BACK_BUFFER = -2;   // what the next flip shows; keeps its content
+constexpr int KIT_FRONT_BUFFER = -3;  // what the last flip showed; only copied from
+
+int kit_make_surface(int w, int h, int with_alpha);  // cleared: transparent black / black
+int kit_make_image(int w, int h);                    // no alpha, receives copies, never a target
+int kit_load_image(const char* path);                // PNG, JPEG, BMP; -1 when missing or broken
+int kit_derive_image(int x, int y, int w, int h, int source);  // copy of a rectangle
+void kit_delete_image(int handle);  // invalid and deleted handles are ignored
+int kit_image_size(int handle, int* w, int* h);  // 0, or -1 for an invalid handle
+int kit_image_has_alpha(int handle);
+
+// Pixels as 0xAARRGGBB, row-major, for tests and tools; null for an invalid handle.
+// The two reserved targets are readable too.
+const uint32_t* kit_image_pixels(int handle, int* w, int* h);
+
+void kit_set_color_key(int r, int g, int b);  // pure key colour is transparent in pictures without alpha
+
+// ---------------------------------------------------------------- targets
+
+void kit_set_draw_target(int handle);
+int kit_draw_target();
+void kit_clear_draw_target();  // black with alpha 0
+// Copies (x1,y1)-(x2,y2), right and bottom edges excluded, of the current
+// target into an image of exactly that size; otherwise copies nothing.
+void kit_copy_target_to_image(int x1, int y1, int x2, int y2, int image);
+
+// ---------------------------------------------------------------- blend state
+
+enum KitBlendMode { KIT_BLEND_NONE = 0, KIT_BLEND_ALPHA = 1, KIT_BLEND_PREMULTIPLIED = 2 };
+void kit_set_blend(int mode, int alpha);  // alpha clamped to 0..255
+void kit_set_draw_brightness(int r, int g, int b);
+
+// ---------------------------------------------------------------- drawing primitives
+
+void kit_draw_image(int x, int y, int handle, int transparent);
+void kit_draw_image_part(int dx, int dy, int sx, int sy, int w, int h, int handle, int transparent);
+void kit_draw_image_rotated(int cx, int cy, double scale, double angle, int handle, int transparent);
+void kit_draw_image_stretched(int x1, int y1, int x2, int y2, int handle, int transparent);
+void kit_fill_box(int x1, int y1, int x2, int y2, KitColor color);
+
+// ---------------------------------------------------------------- filters (in place)
+
+void kit_blur_image(int handle, int width, int strength);
+void kit_halve_image(int handle);
+
+// ---------------------------------------------------------------- presentation
+
+void kit_flip();  // waits for the display's next refresh, then shows the back buffer
+
+// ---------------------------------------------------------------- input, clock, messages
+
+constexpr int KIT_KEY_RETURN = 0x1C;
+constexpr int KIT_KEY_NUMPAD_ENTER = 0x9C;
+constexpr int KIT_KEY_SPACE = 0x39;
+constexpr int KIT_KEY_LSHIFT = 0x2A;
+constexpr int KIT_KEY_CAPSLOCK = 0x3A;
+constexpr int KIT_KEY_KANA = 0x70;
+constexpr int KIT_KEY_KANJI = 0x94;
+
+constexpr int KIT_MOUSE_LEFT = 1;
+constexpr int KIT_MOUSE_RIGHT = 2;
+constexpr int KIT_MOUSE_MIDDLE = 4;
+
+int kit_pump();  // 0, or -1 once the window is gone
+int kit_key_held(int code);
+int kit_mouse_buttons();
+void kit_mouse_position(int* x, int* y);
+int kit_window_active();
+int kit_close_requested();
+void kit_wait_any_input();  // waits for release, then a press; sleeps 1 ms a poll
+int kit_now_ms();           // 31-bit milliseconds, wraps to 0
+
+// ---------------------------------------------------------------- files
+
+int kit_file_open(const char* path);  // 0 when it cannot be opened, -1 out of handles
+int kit_file_size(const char* path);  // -1 when it cannot be opened
+void kit_file_seek(int handle, int offset);
+int kit_file_read_byte(int handle);  // 0xFF past the end, 0 for an invalid handle
+void kit_file_close(int handle);     // 0 and -1 ignored
+// Reads at most limit-1 bytes up to CR LF (consumed, not stored); never splits
+// a Shift-JIS pair; -1 at end of file with the buffer untouched.
+int kit_file_read_line(char* buffer, int limit, int handle);
+
+// Lenient decimal: blanks, optional sign, digits up to the first other byte; 0 without digits.
+int kit_parse_int(const char* text);
+
+// Replaces a file atomically: a temporary beside it, flushed, then renamed over.
+// 0 on success, -1 when nothing was changed.
+int kit_write_file(const char* path, const void* data, int size);
+// Several files replaced together: every temporary is written before any is
+// renamed, so a failure leaves all of them as they were.
+struct KitFileWrite {
+    const char* path;
+    const void* data;
+    int size;
+};
+int kit_write_files(const KitFileWrite* files, int count);
+
+// 24-bit bottom-up BMP of a rectangle of the current draw target, in memory.
+// Returns the byte count written into out (which must hold kit_bmp_size bytes).
+int kit_bmp_size(int w, int h);
+int kit_encode_bmp(int x1, int y1, int x2, int y2, uint8_t* out);
+int kit_save_bmp(int x1, int y1, int x2, int y2, const char* path);
+
+struct KitDateTime {
+    int year, month, day, hour, minute, second;
+};
+void kit_local_time(KitDateTime* out);
+
+// ---------------------------------------------------------------- fonts and text
+
+constexpr int KIT_FONT_PLAIN = 0;      // one-bit, no anti-aliasing
+constexpr int KIT_FONT_AA = 34;        // 8x supersampled, 65 levels
+constexpr int KIT_FONT_AA_EDGE = 35;   // as 34 plus a one-pixel edge
+
+void kit_set_premultiplied_glyphs(int on);
+int kit_create_font(const char* face_sjis, int size, int thickness, int type);
+void kit_delete_font(int handle);
+
+void kit_set_default_font_face(const char* face_sjis);
+void kit_set_default_font_size(int size);
+void kit_set_default_font_thickness(int thickness);
+void kit_set_default_font_type(int type);
+int kit_default_font_size();
+int kit_default_font_type();
+
+// Formats into a 2048-byte buffer; the top of the cell at y, the pen at x.
+void kit_draw_text_font(int x, int y, KitColor color, int font, const char* format, ...);
+void kit_draw_text(int x, int y, KitColor color, const char* format, ...);
+void kit_draw_text_edge(int x, int y, KitColor color, KitColor edge, const char* format, ...);
+
+// ---------------------------------------------------------------- sound
+
+enum KitPlayMode { KIT_PLAY_WAIT = 0, KIT_PLAY_BACK = 1, KIT_PLAY_LOOP = 2 };
+
+int kit_load_sound(const char* path);  // WAV or MP3; -1 when it cannot be decoded
+void kit_play_sound(int handle, int mode);  // always from the start
+void kit_set_sound_volume(int handle, int volume);  // 0..255 on the decibel scale
+void kit_stop_sound(int handle);
+void kit_delete_sound(int handle);  // stops first
+int kit_sound_playing(int handle);  // voices sounding now
+int kit_sound_volume(int handle);   // the last volume set, -1 for an invalid handle
+// The gain for a volume setting in hundredths of a decibel (-10000 is silence).
+int kit_volume_gain_hundredths_db(int volume);

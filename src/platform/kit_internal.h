@@ -1,0 +1,66 @@
+// kit_internal.h — what the kit's core and its providers share. Not for the engine.
+//
+// The provider boundary: the core (raster, pictures, files, fonts, sound) calls
+// the provider_* functions below, and each provider (sdl_provider.cpp,
+// headless.cpp) implements all of them. The mixer lives in the core; a
+// provider drives it, from an audio thread or from its virtual clock.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kit.h"
+
+// ---------------------------------------------------------------- surfaces
+
+struct Surface {
+    int w = 0, h = 0;
+    bool alpha = false;     // has an alpha channel (otherwise alpha reads as 255)
+    bool target = true;     // may be a draw target
+    bool keyed = false;     // colour key applies when drawn with transparency
+    std::vector<uint32_t> px;  // 0xAARRGGBB, row-major
+};
+
+// The surface behind a handle (the reserved targets included), or null.
+Surface* kit_surface(int handle);
+Surface& kit_back_buffer();
+Surface& kit_front_buffer();
+
+// ---------------------------------------------------------------- provider boundary
+
+struct ProviderConfig {
+    int width = 640, height = 480, bits = 32, refresh_hz = 60;
+    bool windowed = true, wait_vsync = true, run_always = false, close_disabled = false;
+    char title[256] = "";
+};
+
+int provider_init(const ProviderConfig& config);  // 0, or -1
+void provider_end();
+int provider_pump();  // 0, or -1 once the window is gone
+// Shows the back buffer (w x h ARGB); waits for the vertical blank or paces
+// to the refresh rate. Afterwards the core copies it into the front buffer.
+void provider_present(const Surface& back);
+int provider_key_held(int code);
+int provider_mouse_buttons();
+void provider_mouse_position(int* x, int* y);
+int provider_window_active();
+int provider_close_requested();
+// Any key (but Caps Lock, Kana, Kanji), pad button, or mouse button over the
+// active window, held at this moment.
+int provider_any_input_held();
+int provider_now_ms();  // 31-bit
+void provider_sleep_ms(int ms);
+[[noreturn]] void provider_exit(int status);
+void provider_local_time(KitDateTime* out);
+
+// ---------------------------------------------------------------- mixer (core)
+
+// Opens the mixer at the device's rate; the provider then pulls samples.
+void mixer_open(int device_rate);
+void mixer_close();
+// Mixes frames of interleaved stereo float into out. Called on the audio
+// thread by the sdl provider and on the engine thread by the headless one.
+void mixer_render(float* out, int frames);
+// Locks around engine-side changes to the voices (no-op headless).
+void provider_audio_lock();
+void provider_audio_unlock();

@@ -1,0 +1,3 @@
+#include "system/dialog.h"
+
+int confirm(const char*) { return 0; }

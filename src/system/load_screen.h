@@ -1,0 +1,9 @@
+// load_screen.h — choosing a slot to load, and bringing it back.
+#pragma once
+
+extern int load_request;  // 0, or the slot 1..3 the page loop is to restore
+
+void open_load_screen();
+void restore_slot(int slot);
+void clear_text_transition();  // fades the screen to black
+void reset_load_state();

@@ -1,0 +1,3 @@
+#include "system/save_screen.h"
+
+void open_save_screen() {}

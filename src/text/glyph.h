@@ -1,0 +1,24 @@
+// glyph.h — setting one cell as vertical text, the fonts and the page-start record.
+#pragma once
+
+#include "text/script.h"
+
+extern int glyph_font;         // 27, thickness 5, type 35
+extern int small_kana_font;    // 25, thickness 5, type 35
+extern int delete_label_font;  // 13, thickness 6, type 34
+extern int slot_text_font;     // 17, thickness 6, type 34
+
+constexpr int page_starts_capacity = 29999;
+extern int resume_pos;                          // first cell of the current page
+extern int page_starts[page_starts_capacity];   // 1..page_count-1: first cell of each page
+extern int page_count;                          // next free entry, 1 when none recorded
+extern char page_bg_path[32];                   // bg_path when the page began
+
+enum class GlyphClass { rotated, small_kana, comma, ideographic_space, ordinary };
+GlyphClass glyph_class(const ScriptCell& cell);
+bool is_dash(const ScriptCell& cell);
+
+void create_fonts();        // the four fonts, in their order
+void reset_page_history();  // every entry of page_starts to 0
+void draw_glyph(int x, int y);
+void reset_glyph_state();

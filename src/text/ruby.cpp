@@ -1,0 +1,3 @@
+#include "text/ruby.h"
+
+void draw_ruby(int, int) {}

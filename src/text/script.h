@@ -1,0 +1,28 @@
+// script.h — the script buffer, its cursor and the loader.
+#pragma once
+
+struct ScriptCell {
+    unsigned char lead;        // the character's first (or only) byte
+    unsigned char trail;       // the second byte of a two-byte cell, else 0
+    unsigned char terminator;  // always 0, so a cell reads as a C string
+};
+
+constexpr int script_capacity = 100000;
+extern ScriptCell script_cells[script_capacity + 1];  // 1-based; cell 0 stays zero
+extern int script_pos;       // current cell
+extern int script_size;      // bytes of the file last measured, -1 when it could not be
+extern char script_path[32]; // the current script
+extern int script_end;       // last cell written by the latest load (0: none)
+
+// Cell i as the engine reads it: past the latest load, or outside the buffer,
+// every cell reads as the end mark, so a script without one ends quietly.
+const ScriptCell& script_cell(int index);
+
+void load_script(int handle, int size);
+
+// The four ways a script is loaded.
+void load_startup_script();                     // start-up, with its two report lines
+bool load_jump_script(const char* path);        // false when it cannot be opened (nothing changes)
+void load_title_script(int handle);             // the file already opened by the menu
+void load_restore_script();                     // the script_path read from a save
+void reset_script_state();

@@ -1,0 +1,4 @@
+#include "text/waits.h"
+
+void wait_click() {}
+void wait_page() {}

@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "platform/headless.h"
+
+TEST(Smoke, KitHeaderBuilds) { SUCCEED(); }

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests, the window tests and the
+# demo game need. The README and CI both call this one script.
+set -euo pipefail
+packages=(
+  build-essential cmake pkg-config
+  libsdl2-dev libsdl2-image-dev
+  libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
+  libsndfile1-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xdotool openbox x11-utils imagemagick
+)
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${packages[@]}"
