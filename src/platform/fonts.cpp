@@ -15,3 +15,5 @@ int kit_default_font_type() { return -1; }
 void kit_draw_text_font(int x, int y, KitColor color, int font, const char* format, ...) {}
 void kit_draw_text(int x, int y, KitColor color, const char* format, ...) {}
 void kit_draw_text_edge(int x, int y, KitColor color, KitColor edge, const char* format, ...) {}
+void fonts_init() {}
+void fonts_shutdown() {}

@@ -39,6 +39,3 @@ std::string headless_window_title() { return {}; }
 void headless_set_pump_limit(int64_t pumps) {}
 bool headless_save_back_buffer_png(const char* path) { return false; }
 void headless_set_local_time(const KitDateTime& t) {}
-int headless_voice_count() { return -1; }
-HeadlessVoice headless_voice(int index) { return {}; }
-int headless_last_wait_ms() { return -1; }

@@ -64,3 +64,14 @@ void mixer_render(float* out, int frames);
 // Locks around engine-side changes to the voices (no-op headless).
 void provider_audio_lock();
 void provider_audio_unlock();
+
+// ---------------------------------------------------------------- lifecycle of the core's parts
+
+// kit_init calls these after the provider started, kit_end before it stops;
+// each frees everything its part made, so a new kit_init starts clean.
+void raster_init(int width, int height);  // handle table, back and front buffers, blend state
+void raster_shutdown();
+void fonts_init();     // default font settings back to face "", size 16, thickness, type 0
+void fonts_shutdown();
+void sound_init();     // opens the mixer through the provider
+void sound_shutdown();
