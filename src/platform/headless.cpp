@@ -39,3 +39,5 @@ std::string headless_window_title() { return {}; }
 void headless_set_pump_limit(int64_t pumps) {}
 bool headless_save_back_buffer_png(const char* path) { return false; }
 void headless_set_local_time(const KitDateTime& t) {}
+void provider_audio_start() {}
+void provider_audio_stop() {}

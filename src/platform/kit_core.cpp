@@ -21,3 +21,5 @@ int kit_window_active() { return -1; }
 int kit_close_requested() { return -1; }
 void kit_wait_any_input() {}
 int kit_now_ms() { return -1; }
+void kit_note_work() {}
+uint64_t kit_work_count() { return 0; }

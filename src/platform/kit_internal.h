@@ -75,3 +75,28 @@ void fonts_init();     // default font settings back to face "", size 16, thickn
 void fonts_shutdown();
 void sound_init();     // opens the mixer through the provider
 void sound_shutdown();
+
+// ---------------------------------------------------------------- shared between core parts
+
+// Draws the w x h rectangle at (sx, sy) of a surface that has no handle (a
+// glyph image, for example) at (dx, dy) on the current draw target, under the
+// current blend state and brightness, exactly like kit_draw_image_part.
+void raster_blit(const Surface& src, int sx, int sy, int w, int h, int dx, int dy, bool transparent);
+
+// The part of the back buffer drawn on since the last call (x2, y2 excluded);
+// empty (x1 >= x2) when nothing changed. The provider uploads only this.
+struct DirtyRect {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+DirtyRect raster_take_back_buffer_dirty();
+
+// Counts work done for the program (drawing, flips, file reads). A provider
+// compares it between pumps: when it has not moved, the program is only polling
+// input or the clock and the pump may yield the processor for a moment.
+void kit_note_work();
+uint64_t kit_work_count();
+
+// Audio output: the provider opens its device (or its virtual one) at some
+// rate, calls mixer_open with it, and from then on drives mixer_render.
+void provider_audio_start();
+void provider_audio_stop();

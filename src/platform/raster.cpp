@@ -28,3 +28,5 @@ Surface* kit_surface(int handle) { return nullptr; }
 const uint32_t* kit_image_pixels(int, int*, int*) { return nullptr; }
 void raster_init(int, int) {}
 void raster_shutdown() {}
+void raster_blit(const Surface&, int, int, int, int, int, int, bool) {}
+DirtyRect raster_take_back_buffer_dirty() { return {}; }

@@ -19,3 +19,5 @@ void provider_sleep_ms(int ms) {}
 void provider_local_time(KitDateTime* out) {}
 void provider_audio_lock() {}
 void provider_audio_unlock() {}
+void provider_audio_start() {}
+void provider_audio_stop() {}
