@@ -1,43 +1,249 @@
-// Placeholder bodies until the real implementation lands.
-#include <cstdlib>
-#include "platform/kit.h"
-#include "platform/kit_internal.h"
-#include "platform/headless.h"
+// headless.cpp — the provider tests run on: no window, no device, a virtual
+// clock that moves only when the program pumps, flips or sleeps, and input
+// that the test sets.
+//
+// Provides: provider_init/end, pump, present, key/mouse/active/close queries,
+// any-input test, clock and sleep, exit (throws HeadlessExit), local time,
+// audio start/stop/lock (the mixer is rendered against the virtual clock).
+#include <SDL.h>
+#include <SDL_image.h>
 
-int provider_init(const ProviderConfig& config) { return -1; }
-void provider_end() {}
-int provider_pump() { return -1; }
-void provider_present(const Surface& back) {}
-int provider_key_held(int code) { return -1; }
-int provider_mouse_buttons() { return -1; }
-void provider_mouse_position(int* x, int* y) {}
-int provider_window_active() { return -1; }
-int provider_close_requested() { return -1; }
-int provider_any_input_held() { return -1; }
-int provider_now_ms() { return -1; }
-void provider_sleep_ms(int ms) {}
-[[noreturn]] void provider_exit(int status) { std::abort(); }
-void provider_local_time(KitDateTime* out) {}
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/kit_internal.h"
+
+namespace {
+
+constexpr int KEY_CODES = 256;
+constexpr int AUDIO_RATE = 48000;
+constexpr int AUDIO_FRAMES_PER_MS = AUDIO_RATE / 1000;
+constexpr int64_t DEFAULT_PUMP_LIMIT = 50'000'000;
+
+using Hook = std::shared_ptr<std::function<void()>>;
+
+struct HeadlessState {
+    // window
+    bool open = false;
+    bool fail_next_init = false;
+    bool destroyed = false;
+    bool close_requested = false;
+    ProviderConfig config;
+    // input
+    bool keys[KEY_CODES] = {};
+    int buttons = 0;
+    int mouse_x = 400, mouse_y = 300;  // the middle of the window, away from the menu strip
+    bool active = true;
+    // clock
+    int clock = 0;
+    int refresh_phase = 0;  // flips into the current second, 0..59
+    // observation
+    int flips = 0;
+    int64_t pumps = 0;
+    int64_t pump_limit = DEFAULT_PUMP_LIMIT;
+    Hook pump_hook, flip_hook;
+    bool in_pump_hook = false, in_flip_hook = false;
+    KitDateTime local_time{2026, 1, 2, 3, 4, 5};
+    // audio
+    bool audio_running = false;
+    std::vector<float> audio_scratch;
+};
+
+HeadlessState state;
+
+// ---------------------------------------------------------------- clock
+
+// Renders the sound of ms milliseconds, so that what plays follows the clock.
+void feed_mixer(int ms) {
+    if (!state.audio_running || ms <= 0) return;
+    constexpr int chunk_frames = 4800;
+    state.audio_scratch.resize(size_t(chunk_frames) * 2);
+    int64_t frames = int64_t(ms) * AUDIO_FRAMES_PER_MS;
+    while (frames > 0 && state.audio_running) {
+        int n = frames < chunk_frames ? int(frames) : chunk_frames;
+        mixer_render(state.audio_scratch.data(), n);
+        frames -= n;
+    }
+}
+
+// Moves the 31-bit clock on, wrapping to 0 after 2,147,483,647.
+void advance_clock(int ms) {
+    if (ms <= 0) return;
+    int64_t next = int64_t(state.clock) + ms;
+    state.clock = int(next & INT_MAX);
+    feed_mixer(ms);
+}
+
+// One refresh at 60 Hz: 16 or 17 ms, so that every 60 flips take 1000 ms.
+int next_refresh_ms() {
+    int n = state.refresh_phase;
+    state.refresh_phase = (n + 1) % 60;
+    return (n + 1) * 1000 / 60 - n * 1000 / 60;
+}
+
+// Runs a hook unless it is already running (a hook that pumps would otherwise
+// recurse). The shared pointer keeps it alive if it replaces itself.
+void run_hook(const Hook& hook, bool& running) {
+    if (!hook || running) return;
+    Hook keep = hook;
+    running = true;
+    try {
+        (*keep)();
+    } catch (...) {
+        running = false;
+        throw;
+    }
+    running = false;
+}
+
+bool inside_window(int x, int y) {
+    return x >= 0 && y >= 0 && x < state.config.width && y < state.config.height;
+}
+
+bool ignored_by_any_input(int code) {
+    return code == KIT_KEY_CAPSLOCK || code == KIT_KEY_KANA || code == KIT_KEY_KANJI;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- provider
+
+int provider_init(const ProviderConfig& config) {
+    if (state.fail_next_init) {
+        state.fail_next_init = false;
+        return -1;
+    }
+    state.open = true;
+    state.destroyed = false;
+    state.close_requested = false;
+    state.config = config;
+    return 0;
+}
+
+void provider_end() {
+    provider_audio_stop();
+    state.open = false;
+}
+
+int provider_pump() {
+    if (state.pump_limit > 0 && state.pumps >= state.pump_limit) throw HeadlessExit{-99};
+    ++state.pumps;
+    advance_clock(1);
+    run_hook(state.pump_hook, state.in_pump_hook);
+    return state.destroyed ? -1 : 0;
+}
+
+void provider_present(const Surface& back) {
+    ++state.flips;
+    advance_clock(next_refresh_ms());
+    // The flip hook looks at the front buffer, so it is brought up to date
+    // here already (the core copies it too, for every provider).
+    Surface* front = kit_surface(KIT_FRONT_BUFFER);
+    if (front && front != &back && front->w == back.w && front->h == back.h) front->px = back.px;
+    run_hook(state.flip_hook, state.in_flip_hook);
+}
+
+int provider_key_held(int code) { return code >= 0 && code < KEY_CODES && state.keys[code] ? 1 : 0; }
+int provider_mouse_buttons() { return state.buttons; }
+
+void provider_mouse_position(int* x, int* y) {
+    if (x) *x = state.mouse_x;
+    if (y) *y = state.mouse_y;
+}
+
+int provider_window_active() { return state.active ? 1 : 0; }
+int provider_close_requested() { return state.close_requested ? 1 : 0; }
+
+int provider_any_input_held() {
+    for (int code = 0; code < KEY_CODES; ++code)
+        if (state.keys[code] && !ignored_by_any_input(code)) return 1;
+    if (state.buttons != 0 && state.active && inside_window(state.mouse_x, state.mouse_y)) return 1;
+    return 0;
+}
+
+int provider_now_ms() { return state.clock; }
+void provider_sleep_ms(int ms) { advance_clock(ms); }
+[[noreturn]] void provider_exit(int status) { throw HeadlessExit{status}; }
+
+void provider_local_time(KitDateTime* out) {
+    if (out) *out = state.local_time;
+}
+
+void provider_audio_start() {
+    if (state.audio_running) return;
+    mixer_open(AUDIO_RATE);
+    state.audio_running = true;
+}
+
+void provider_audio_stop() {
+    if (!state.audio_running) return;
+    state.audio_running = false;
+    mixer_close();
+}
+
+// The mixer runs on the engine's thread here: nothing to lock.
 void provider_audio_lock() {}
 void provider_audio_unlock() {}
-void headless_reset() {}
-void headless_fail_next_init(bool fail) {}
-void headless_set_key(int code, bool held) {}
-void headless_set_mouse(int x, int y) {}
-void headless_set_buttons(int bits) {}
-void headless_set_active(bool active) {}
-void headless_request_close() {}
-void headless_destroy_window() {}
-void headless_set_pump_hook(std::function<void()> hook) {}
-void headless_set_flip_hook(std::function<void()> hook) {}
-void headless_set_clock(int ms) {}
-int headless_clock() { return -1; }
-int headless_flip_count() { return -1; }
-int64_t headless_pump_count() { return 0; }
-bool headless_window_open() { return false; }
-std::string headless_window_title() { return {}; }
-void headless_set_pump_limit(int64_t pumps) {}
-bool headless_save_back_buffer_png(const char* path) { return false; }
-void headless_set_local_time(const KitDateTime& t) {}
-void provider_audio_start() {}
-void provider_audio_stop() {}
+
+// ---------------------------------------------------------------- test controls
+
+void headless_reset() {
+    kit_end();
+    provider_audio_stop();
+    kit_reset_settings();
+    state = HeadlessState{};
+}
+
+void headless_fail_next_init(bool fail) { state.fail_next_init = fail; }
+
+void headless_set_key(int code, bool held) {
+    if (code >= 0 && code < KEY_CODES) state.keys[code] = held;
+}
+void headless_set_mouse(int x, int y) {
+    state.mouse_x = x;
+    state.mouse_y = y;
+}
+void headless_set_buttons(int bits) { state.buttons = bits; }
+void headless_set_active(bool active) { state.active = active; }
+
+// With closing disabled the close button only raises the request; otherwise
+// it takes the window away, as a desktop would.
+void headless_request_close() {
+    state.close_requested = true;
+    if (!state.config.close_disabled) state.destroyed = true;
+}
+void headless_destroy_window() { state.destroyed = true; }
+
+void headless_set_pump_hook(std::function<void()> hook) {
+    state.pump_hook = hook ? std::make_shared<std::function<void()>>(std::move(hook)) : nullptr;
+}
+void headless_set_flip_hook(std::function<void()> hook) {
+    state.flip_hook = hook ? std::make_shared<std::function<void()>>(std::move(hook)) : nullptr;
+}
+
+void headless_set_clock(int ms) { state.clock = ms < 0 ? 0 : ms; }
+int headless_clock() { return state.clock; }
+
+int headless_flip_count() { return state.flips; }
+int64_t headless_pump_count() { return state.pumps; }
+bool headless_window_open() { return state.open; }
+std::string headless_window_title() { return state.config.title; }
+void headless_set_pump_limit(int64_t pumps) { state.pump_limit = pumps < 0 ? 0 : pumps; }
+
+bool headless_save_back_buffer_png(const char* path) {
+    Surface* back = kit_surface(KIT_BACK_BUFFER);
+    if (!path || !back || back->w <= 0 || back->h <= 0 ||
+        back->px.size() < size_t(back->w) * size_t(back->h))
+        return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(back->px.data(), back->w, back->h, 32,
+                                                        back->w * 4, SDL_PIXELFORMAT_RGB888);  // shown opaque, as on screen
+    if (!s) return false;
+    bool ok = IMG_SavePNG(s, path) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+void headless_set_local_time(const KitDateTime& t) { state.local_time = t; }

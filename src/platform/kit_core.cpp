@@ -1,25 +1,116 @@
-// Placeholder bodies until the real implementation lands.
-#include <cstdlib>
+// kit_core.cpp — the kit's lifecycle and the calls it forwards to the provider:
+// the settings taken before start, start and end, the flip, input, clock and
+// the message pump.
+#include <cstring>
+
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 
-void kit_set_graphics_mode(int width, int height, int bits, int refresh_hz) {}
-void kit_set_windowed(int windowed) {}
-void kit_set_wait_vsync(int wait) {}
-void kit_set_run_always(int run_always) {}
-void kit_set_window_title(const char* title) {}
-void kit_set_close_disabled(int disabled) {}
-int kit_init() { return -1; }
-void kit_end() {}
-[[noreturn]] void kit_exit(int status) { std::abort(); }
-void kit_flip() {}
-int kit_pump() { return -1; }
-int kit_key_held(int code) { return -1; }
-int kit_mouse_buttons() { return -1; }
-void kit_mouse_position(int* x, int* y) {}
-int kit_window_active() { return -1; }
-int kit_close_requested() { return -1; }
-void kit_wait_any_input() {}
-int kit_now_ms() { return -1; }
-void kit_note_work() {}
-uint64_t kit_work_count() { return 0; }
+namespace {
+
+// What the program asked for before kit_init; handed to the provider there.
+ProviderConfig settings;
+bool running = false;
+uint64_t work_count = 0;
+
+}  // namespace
+
+// ---------------------------------------------------------------- settings
+
+void kit_set_graphics_mode(int width, int height, int bits, int refresh_hz) {
+    settings.width = width;
+    settings.height = height;
+    settings.bits = bits;
+    settings.refresh_hz = refresh_hz;
+}
+void kit_set_windowed(int windowed) { settings.windowed = windowed != 0; }
+void kit_set_wait_vsync(int wait) { settings.wait_vsync = wait != 0; }
+void kit_set_run_always(int run_always) { settings.run_always = run_always != 0; }
+void kit_set_close_disabled(int disabled) { settings.close_disabled = disabled != 0; }
+
+void kit_set_window_title(const char* title) {
+    if (!title) title = "";
+    std::strncpy(settings.title, title, sizeof settings.title - 1);
+    settings.title[sizeof settings.title - 1] = '\0';
+}
+
+void kit_reset_settings() { settings = ProviderConfig{}; }
+
+// ---------------------------------------------------------------- lifecycle
+
+int kit_init() {
+    // A second start begins from nothing, like a fresh process would.
+    if (running) kit_end();
+    if (provider_init(settings) != 0) return -1;
+    running = true;
+    raster_init(settings.width, settings.height);
+    fonts_init();
+    sound_init();
+    return 0;
+}
+
+void kit_end() {
+    if (!running) return;
+    running = false;
+    sound_shutdown();
+    fonts_shutdown();
+    raster_shutdown();
+    provider_end();
+}
+
+[[noreturn]] void kit_exit(int status) { provider_exit(status); }
+
+// ---------------------------------------------------------------- presentation
+
+void kit_flip() {
+    kit_note_work();
+    static const Surface nothing;
+    const Surface* back = kit_surface(KIT_BACK_BUFFER);
+    provider_present(back ? *back : nothing);
+    // The front buffer holds what the last flip showed; screens copy from it.
+    Surface* front = kit_surface(KIT_FRONT_BUFFER);
+    if (back && front && front != back && front->w == back->w && front->h == back->h)
+        front->px = back->px;
+}
+
+// ---------------------------------------------------------------- input, clock, messages
+
+int kit_pump() { return provider_pump(); }
+int kit_key_held(int code) { return provider_key_held(code); }
+int kit_mouse_buttons() { return provider_mouse_buttons(); }
+int kit_window_active() { return provider_window_active(); }
+int kit_close_requested() { return provider_close_requested(); }
+int kit_now_ms() { return provider_now_ms(); }
+
+void kit_mouse_position(int* x, int* y) {
+    int px = 0, py = 0;
+    provider_mouse_position(&px, &py);
+    if (x) *x = px;
+    if (y) *y = py;
+}
+
+namespace {
+
+// Pumps and sleeps 1 ms a poll while any input is held (want_held false) or
+// until one is (want_held true). False when the window went away meanwhile.
+bool poll_input_until(bool want_held) {
+    for (;;) {
+        if (provider_pump() == -1) return false;
+        if ((provider_any_input_held() != 0) == want_held) return true;
+        provider_sleep_ms(1);
+    }
+}
+
+}  // namespace
+
+void kit_wait_any_input() {
+    // A press already held when the wait begins must not end it: first the
+    // release, then a new press.
+    if (!poll_input_until(false)) return;
+    poll_input_until(true);
+}
+
+// ---------------------------------------------------------------- work counter
+
+void kit_note_work() { ++work_count; }
+uint64_t kit_work_count() { return work_count; }
