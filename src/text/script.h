@@ -17,12 +17,26 @@ extern int script_end;       // last cell written by the latest load (0: none)
 // Cell i as the engine reads it: past the latest load, or outside the buffer,
 // every cell reads as the end mark, so a script without one ends quietly.
 const ScriptCell& script_cell(int index);
+// The cell's text: its lead and trail byte, up to the first zero byte.
+inline const char* cell_text(const ScriptCell& cell) {
+    return reinterpret_cast<const char*>(&cell.lead);
+}
+// True when the cell is the two-byte character lead, trail (a one-byte cell
+// is named with trail 0).
+inline bool cell_is(const ScriptCell& cell, int lead, int trail) {
+    return cell.lead == lead && cell.trail == trail;
+}
 
+// Fills script_cells from cell 1 out of an open file of size bytes: one
+// character per cell, CR LF as one cell; at most script_capacity cells.
 void load_script(int handle, int size);
 
 // The four ways a script is loaded.
 void load_startup_script();                     // start-up, with its two report lines
 bool load_jump_script(const char* path);        // false when it cannot be opened (nothing changes)
-void load_title_script(int handle);             // the file already opened by the menu
-void load_restore_script();                     // the script_path read from a save
+void load_title_script(int handle);             // the file already opened by the menu; closes it
+// The script_path read from a save. When it cannot be opened it draws
+// "ファイルオープン失敗" at (0, 30) itself and loads nothing; either way it
+// presents the frame. False when the open failed.
+bool load_restore_script();
 void reset_script_state();
