@@ -1,12 +1,162 @@
+// dispatch.cpp — reading a command out of its cells and handing it to the
+// handler of its type code; the composition of the scene after a new picture.
 #include "commands/dispatch.h"
 
 #include <cstring>
 
+#include "app/layers.h"
+#include "commands/effects.h"
+#include "commands/jump.h"
+#include "commands/pictures.h"
+#include "commands/sound.h"
+#include "platform/kit.h"
+#include "text/script.h"
+
 int frame_visible = 1, dim_flag = 1;
 char bg_path[32] = " ";
 
-void run_command() {}
-void compose_scene() {}
+namespace {
+
+enum class Group { picture, sound, jump };
+
+struct TypeRow {
+    const char* code;
+    const char* extension;
+    Group group;
+};
+
+// Compared in this order, byte for byte; the first match wins.
+constexpr TypeRow type_table[] = {
+    {"jpg", "jpg", Group::picture}, {"jp1", "jpg", Group::picture},
+    {"jp2", "jpg", Group::picture}, {"jp3", "jpg", Group::picture},
+    {"wav", "wav", Group::sound},   {"wa2", "wav", Group::sound},
+    {"wa3", "wav", Group::sound},   {"wa4", "wav", Group::sound},
+    {"mp3", "mp3", Group::sound},   {"mp2", "mp3", Group::sound},
+    {"txt", "txt", Group::jump},
+};
+
+struct BuiltIn {
+    const char* name;  // all eight bytes are compared
+    void (*run)();
+};
+
+constexpr BuiltIn built_ins[] = {
+    {"txtwrite", text_halo},
+    {"frame_on", [] { frame_visible = 1; }},
+    {"frame_of", [] { frame_visible = 0; }},
+    {"fill_blk", fill_black_wipe},
+    {"curtain1", curtain_from_right},
+    {"white_01", [] { fade_through_colour(FadeThrough::white_01); }},
+    {"white_02", [] { fade_through_colour(FadeThrough::white_02); }},
+    {"bright_d", [] { dim_flag = 1; }},
+    {"bright_u", [] { dim_flag = 0; }},
+    {"black_01", [] { fade_through_colour(FadeThrough::black_01); }},
+    {"black_02", [] { fade_through_colour(FadeThrough::black_02); }},
+    {"bgm_stop", bgm_stop},
+    {"bgm_fade", bgm_fade},
+    {"sou_stop", sou_stop},
+    {"sou_fade", sou_fade},
+};
+
+void run_built_in(const CommandText& command) {
+    for (const BuiltIn& op : built_ins) {
+        if (std::memcmp(command.name, op.name, 8) == 0) {
+            op.run();
+            return;
+        }
+    }
+}
+
+// Only the first byte of each cell counts; the second byte of a double-byte
+// cell is ignored.
+CommandText read_command_cells(int bracket) {
+    CommandText command{};
+    for (int i = 0; i < 8; ++i) command.name[i] = char(script_cell(bracket + 1 + i).lead);
+    for (int i = 0; i < 3; ++i) command.type[i] = char(script_cell(bracket + 10 + i).lead);
+    return command;
+}
+
+}  // namespace
+
+bool command_names_file(const char (&name)[9]) {
+    if (std::memchr(name, 0, 8) != nullptr) return false;
+    // A ".." step before a separator climbs out of data/. The last step always
+    // gets "." and the extension appended, so it is an ordinary file name.
+    int step_start = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (name[i] != '/' && name[i] != '\\') continue;
+        if (i - step_start == 2 && name[step_start] == '.' && name[step_start + 1] == '.') return false;
+        step_start = i + 1;
+    }
+    return true;
+}
+
+bool file_exists(const char* path) {
+    int handle = kit_file_open(path);
+    if (handle == 0 || handle == -1) return false;
+    kit_file_close(handle);
+    return true;
+}
+
+void report_missing(const char* what) {
+    kit_set_draw_target(KIT_BACK_BUFFER);
+    kit_draw_text(0, 30, kit_color(255, 255, 255), "ファイルがありません%s", what);
+}
+
+void run_command() {
+    // The cells read are the eight of the name and the three of the type; a
+    // command cut off by the end of the script is ignored, like an unknown type.
+    if (script_pos < 1 || static_cast<long long>(script_pos) + 12 > script_end) return;
+    run_command_text(read_command_cells(script_pos));
+}
+
+void run_command_text(const CommandText& command) {
+    if (std::memcmp(command.type, "com", 3) == 0) {
+        run_built_in(command);
+        return;
+    }
+    for (const TypeRow& row : type_table) {
+        if (std::memcmp(command.type, row.code, 3) != 0) continue;
+        char path[32];
+        std::memcpy(path, "data/", 5);
+        std::memcpy(path + 5, command.name, 8);
+        path[13] = '.';
+        std::memcpy(path + 14, row.extension, 4);  // with its terminator
+        const bool inside_data = command_names_file(command.name);
+        switch (row.group) {
+            case Group::picture:
+                run_picture_command(row.code, path, inside_data && file_exists(path));
+                break;
+            case Group::sound:
+                run_sound_command(row.code, command.name, path, inside_data && file_exists(path));
+                break;
+            case Group::jump:
+                if (inside_data)
+                    jump_to_script(path);
+                else
+                    report_open_failure();
+                break;
+        }
+        return;
+    }
+}
+
+void compose_scene() {
+    const int level = dim_flag == 1 ? 150 : 255;
+    kit_set_draw_brightness(level, level, level);
+    kit_set_draw_target(scene_layer);
+    kit_set_blend(KIT_BLEND_ALPHA, 255);
+    kit_draw_image(0, 0, bg_layer, 0);
+    if (frame_visible == 1) {
+        kit_set_draw_brightness(255, 255, 255);
+        kit_set_draw_target(scene_layer);
+        kit_set_blend(KIT_BLEND_ALPHA, 255);
+        kit_draw_image(0, 0, frame_layer, 1);
+    }
+    kit_set_draw_brightness(255, 255, 255);
+    if (dim_flag == 1) fade_in_scene();
+}
+
 void reset_dispatch_state() {
     frame_visible = 1;
     dim_flag = 1;

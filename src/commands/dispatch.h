@@ -5,6 +5,26 @@ extern int frame_visible;  // 1: the message frame is composed into scene_layer
 extern int dim_flag;       // 1: the background is composed at brightness 150
 extern char bg_path[32];   // the current background picture
 
-void run_command();    // the command whose "[" is at script_pos
+// A command as read out of its cells: the eight name bytes and the three
+// type bytes, each zero-terminated for printing (the name itself may hold a
+// zero byte; command_names_file tells whether it can name a file).
+struct CommandText {
+    char name[9];
+    char type[4];
+};
+
+// The command whose "[" is at script_pos. A command whose name and type cells
+// do not all lie inside the loaded script is ignored, like an unknown type.
+void run_command();
+// The command with this name and type, without reading the script.
+void run_command_text(const CommandText& command);
 void compose_scene();  // scene_layer from bg_layer and frame_layer
 void reset_dispatch_state();
+
+// True when "data/" + name + "." + extension is a file name inside data/:
+// the name holds no zero byte and no ".." step climbs out of the folder.
+bool command_names_file(const char (&name)[9]);
+// 1 when the file can be opened for reading (it is closed again at once).
+bool file_exists(const char* path);
+// "ファイルがありません" + what, at (0, 30) in white on the back buffer.
+void report_missing(const char* what);
