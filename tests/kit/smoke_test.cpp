@@ -1,5 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "platform/headless.h"
-
-TEST(Smoke, KitHeaderBuilds) { SUCCEED(); }
