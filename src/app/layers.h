@@ -13,6 +13,7 @@ extern int glyph_surface;      // 100x100 alpha: one character at its top-left
 extern int glyph_backing;      // 50x50 alpha: the picture under one character
 extern int fademask_image;     // data/fademask.png
 extern int fill_black_image;   // data/fill_black.png
+extern int startup_panel_surface;  // 300x600 alpha: draw target left by start-up, never shown
 
 // Start-up steps 13 to 16: the surfaces, the fixed pictures, the frame.
 void make_layers();

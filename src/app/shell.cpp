@@ -1,9 +1,62 @@
+// shell.cpp — the program's frame: start-up, the main loop and the one way out.
 #include "app/shell.h"
 
+#include "app/layers.h"
+#include "commands/dispatch.h"
 #include "platform/kit.h"
+#include "text/glyph.h"
+#include "text/page_loop.h"
+#include "text/script.h"
 
-int main_loop() { return start_up(); }
-int start_up() { return kit_init(); }
+namespace {
+
+// Steps 1 to 6: how the window is to be, told to the kit before it starts.
+void configure_window() {
+    kit_set_graphics_mode(800, 600, 32, 60);
+    kit_set_windowed(1);
+    kit_set_wait_vsync(1);
+    kit_set_run_always(1);
+    kit_set_window_title("Velmora");
+    kit_set_close_disabled(1);  // the close button only raises the close request
+}
+
+// Stands in for the page loop until it lands: keeps the window alive and ends
+// the program the way the page loop does.
+int idle_until_closed() {
+    for (;;) {
+        if (kit_pump() == -1) {
+            kit_end();
+            return 0;
+        }
+        if (kit_close_requested()) end_program();
+        kit_flip();
+    }
+}
+
+}  // namespace
+
+int start_up() {
+    configure_window();
+    if (kit_init() != 0) return -1;
+    kit_set_color_key(0, 255, 0);
+    kit_set_default_font_face("ＭＳ ゴシック");
+    kit_set_default_font_thickness(5);
+    frame_visible = 1;
+    dim_flag = 1;
+    kit_set_premultiplied_glyphs(1);
+    create_fonts();
+    make_layers();
+    restart_flag = 0;
+    reset_page_history();
+    load_startup_script();
+    return 0;
+}
+
+int main_loop() {
+    if (start_up() != 0) return -1;
+    return idle_until_closed();
+}
+
 void end_program() {
     kit_end();
     kit_exit(0);

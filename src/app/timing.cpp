@@ -1,5 +1,30 @@
+// timing.cpp — the program's own polling primitives over the kit's input and clock.
 #include "app/timing.h"
 
-int mouse_in_rect(int, int, int, int) { return 0; }
-void wait_ms(int) {}
-void wait_mouse_release() {}
+#include "platform/kit.h"
+
+namespace {
+
+// Milliseconds from t0 to now on the 31-bit clock, right across its wrap to 0.
+int elapsed_since(int t0, int now) { return int((unsigned(now) - unsigned(t0)) & 0x7FFFFFFFu); }
+
+}  // namespace
+
+int mouse_in_rect(int x1, int y1, int x2, int y2) {
+    if (!kit_window_active()) return 0;
+    int x = 0, y = 0;
+    kit_mouse_position(&x, &y);
+    return x1 <= x && x <= x2 && y1 <= y && y <= y2 ? 1 : 0;
+}
+
+void wait_ms(int ms) {
+    if (ms <= 0) return;
+    const int t0 = kit_now_ms();
+    while (elapsed_since(t0, kit_now_ms()) < ms) {
+        if (kit_pump() == -1) return;
+    }
+}
+
+void wait_mouse_release() {
+    while (kit_mouse_buttons() & KIT_MOUSE_LEFT) kit_pump();
+}
