@@ -1,3 +1,87 @@
+// dialog.cpp — the yes/no question asked before anything that cannot be undone.
 #include "system/dialog.h"
 
-int confirm(const char*) { return 0; }
+#include <initializer_list>
+
+#include "app/layers.h"
+#include "app/timing.h"
+#include "platform/kit.h"
+
+namespace {
+
+struct DialogImages {
+    int dialog = -1;    // 530x150 with alpha: the artwork and the question
+    int picture = -1;   // data/yes_no_dialog.png
+    int backdrop = -1;  // the screen, blurred
+    int restore = -1;   // the screen as it was, to fade back to
+};
+
+void draw_dialog(const DialogImages& im, int alpha) {
+    kit_set_blend(KIT_BLEND_ALPHA, alpha);
+    kit_draw_image(0, 0, im.backdrop, 1);
+    kit_draw_image(136, 225, im.dialog, 1);
+}
+
+bool left_held() { return (kit_mouse_buttons() & KIT_MOUSE_LEFT) != 0; }
+
+// The answer is taken on the press; the caller may still see the button held.
+int wait_for_answer() {
+    for (;;) {
+        kit_pump();
+        if (!left_held()) continue;
+        if (mouse_in_rect(210, 315, 370, 350)) return 1;
+        if (mouse_in_rect(410, 315, 570, 350)) return 0;
+    }
+}
+
+}  // namespace
+
+int confirm(const char* question_sjis) {
+    DialogImages im;
+    im.dialog = kit_make_surface(530, 150, 1);
+    im.picture = kit_load_image("data/yes_no_dialog.png");
+    kit_set_draw_target(im.dialog);
+    kit_draw_image(0, 0, im.picture, 1);
+
+    kit_set_default_font_size(24);
+    kit_set_default_font_type(KIT_FONT_AA_EDGE);
+    kit_draw_text_edge(100, 30, kit_color(255, 255, 255), kit_color(80, 80, 80), "%s", question_sjis);
+
+    im.backdrop = kit_make_surface(800, 600, 0);
+    kit_set_draw_target(KIT_BACK_BUFFER);
+    present_frame();  // so the front buffer shows the latest frame
+
+    im.restore = kit_make_image(800, 600);
+    kit_set_draw_target(KIT_FRONT_BUFFER);
+    kit_copy_target_to_image(0, 0, 800, 600, im.restore);
+    kit_copy_target_to_image(0, 0, 800, 600, im.backdrop);
+    kit_set_draw_target(KIT_BACK_BUFFER);
+    present_frame();
+
+    kit_blur_image(im.backdrop, 32, 1500);
+
+    for (int a = 0; a < 150; a += 15) {
+        kit_pump();
+        draw_dialog(im, a);
+        present_frame();
+    }
+    draw_dialog(im, 255);
+    present_frame();
+
+    // The press that opened the dialog does not answer it.
+    while (left_held()) kit_pump();
+    const int answer = wait_for_answer();
+
+    for (int a = 0; a < 200; a += 25) {
+        kit_set_blend(KIT_BLEND_ALPHA, a);
+        kit_draw_image(0, 0, im.restore, 0);
+        present_frame();
+    }
+    kit_set_blend(KIT_BLEND_ALPHA, 255);
+    kit_draw_image(0, 0, im.restore, 0);
+    present_frame();
+
+    for (int handle : {im.dialog, im.picture, im.restore, im.backdrop}) kit_delete_image(handle);
+    kit_set_default_font_type(KIT_FONT_AA_EDGE);
+    return answer;
+}

@@ -1,15 +1,290 @@
+// save_files.cpp — the three save slots on disk: writing, emptying, probing and
+// reading them back, and drawing their thumbnails.
+//
+// A slot is three files beside the program: save_0N.txt (the state, eleven
+// lines, or nine "NO DATA" lines when empty), save_list_0N.txt (the recorded
+// page starts) and save0N.bmp (the screen when the menu opened). Every line is
+// Shift-JIS ending in CR LF.
+//
+// These files are the one input that outlives a run and the reader may edit
+// them by hand, so every read here is bounded and every value is brought into
+// the range the engine can use:
+//   - a line is always read whole; what does not fit its field is dropped, so
+//     an over-long line never spills into the next field;
+//   - a slot counts as used only when its state file has all eleven lines and
+//     its script path fits the field and opens; anything else shows as empty;
+//   - the page count is kept within page_starts, page starts within the
+//     script buffer, the two flags to 0 or 1; restore_slot keeps resume_pos
+//     inside the loaded script.
 #include "system/save_files.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands/dispatch.h"
+#include "commands/sound.h"
+#include "platform/kit.h"
+#include "system/menu.h"
+#include "text/glyph.h"
+#include "text/script.h"
 
 char spare_strings[4][32];
 
-void write_slot_files(int) {}
-void write_empty_slot(int) {}
-SlotProbe probe_slot(int, int) { return SlotProbe{SlotState::missing, ""}; }
-void read_slot_state(int) {}
-void read_slot_pages(int) {}
-void draw_slot_thumbnail(int, int, int) {}
+namespace {
+
+constexpr int state_lines = 11;
+constexpr int path_limit = 20;   // a path field takes at most 19 bytes
+constexpr int spare_limit = 32;  // lines 6 and 7 fill their whole field
+constexpr int number_limit = 256;
+constexpr const char* empty_marker = "NO DATA";
+
+struct SlotPaths {
+    char state[16];
+    char list[24];
+    char thumbnail[16];
+};
+
+SlotPaths slot_paths(int slot) {
+    SlotPaths p;
+    std::snprintf(p.state, sizeof p.state, "save_0%d.txt", slot);
+    std::snprintf(p.list, sizeof p.list, "save_list_0%d.txt", slot);
+    std::snprintf(p.thumbnail, sizeof p.thumbnail, "save0%d.bmp", slot);
+    return p;
+}
+
+bool valid_slot(int slot) { return slot >= 1 && slot <= 3; }
+
+bool file_opened(int handle) { return handle != 0 && handle != -1; }
+
+// ---------------------------------------------------------------- reading lines
+
+// A slot file opened for reading, with the position of the next line kept
+// here so that the rest of an over-long line can be skipped exactly.
+struct LineReader {
+    int handle;
+    int pos = 0;
+
+    // Reads the next line into buffer (limit bytes, NUL-terminated, never a
+    // split Shift-JIS pair) and drops whatever of the line did not fit.
+    // False at end of file, with the buffer left as it was.
+    bool next(char* buffer, int limit) {
+        if (!file_opened(handle)) return false;
+        kit_file_seek(handle, pos);
+        int n = kit_file_read_line(buffer, limit, handle);
+        if (n < 0) return false;
+        pos += n;
+        skip_rest_of_line();
+        return true;
+    }
+
+private:
+    bool at_line_end() {
+        kit_file_seek(handle, pos);
+        const int first = kit_file_read_byte(handle);
+        const int second = kit_file_read_byte(handle);
+        return first == 0x0D && second == 0x0A;
+    }
+
+    void skip_rest_of_line() {
+        char scratch[256];
+        while (!at_line_end()) {
+            kit_file_seek(handle, pos);
+            const int n = kit_file_read_line(scratch, sizeof scratch, handle);
+            if (n <= 0) return;  // end of file: the last line had no CR LF
+            pos += n;
+        }
+        pos += 2;
+    }
+};
+
+void close_file(int handle) {
+    if (file_opened(handle)) kit_file_close(handle);
+}
+
+// ---------------------------------------------------------------- writing
+
+void append_line(std::string& out, const char* text) {
+    out += text;
+    out += "\r\n";
+}
+
+void append_number(std::string& out, int value) { append_line(out, std::to_string(value).c_str()); }
+
+// The field as a C string, even if something left it unterminated.
+std::string field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
+
+std::string date_line() {
+    KitDateTime t{};
+    kit_local_time(&t);
+    char line[96];
+    std::snprintf(line, sizeof line, "%4d年%2d月%2d日 %2d時%2d分", t.year, t.month, t.day, t.hour,
+                  t.minute);
+    return line;
+}
+
+std::string state_text() {
+    std::string out;
+    append_line(out, date_line().c_str());
+    append_line(out, field(script_path, sizeof script_path).c_str());
+    append_line(out, field(bgm_path, sizeof bgm_path).c_str());
+    append_line(out, field(page_bg_path, sizeof page_bg_path).c_str());
+    for (int i = 1; i <= 3; ++i) append_line(out, field(spare_strings[i], sizeof spare_strings[i]).c_str());
+    append_number(out, page_count - 1);
+    append_number(out, resume_pos);
+    append_number(out, frame_visible);
+    append_number(out, dim_flag);
+    return out;
+}
+
+std::string page_list_text() {
+    std::string out;
+    const int count = std::min(page_count - 1, page_starts_capacity - 1);
+    for (int i = 1; i <= count; ++i) append_number(out, page_starts[i]);
+    return out;
+}
+
+// The thumbnail: menu_snapshot as a 24-bit BMP. Empty when there is no snapshot.
+std::vector<uint8_t> thumbnail_bytes() {
+    std::vector<uint8_t> bmp;
+    int w = 0, h = 0;
+    if (kit_image_pixels(menu_snapshot, &w, &h) == nullptr || w != 800 || h != 600) return bmp;
+    const int size = kit_bmp_size(800, 600);
+    if (size <= 0) return bmp;
+    bmp.resize(size);
+    kit_set_draw_target(menu_snapshot);
+    const int written = kit_encode_bmp(0, 0, 800, 600, bmp.data());
+    kit_set_draw_target(KIT_BACK_BUFFER);
+    if (written != size) bmp.clear();
+    return bmp;
+}
+
+// ---------------------------------------------------------------- reading state
+
+// Keeps a value from a hand-edited file inside [low, high].
+int clamp_value(int value, int low, int high) { return std::clamp(value, low, high); }
+
+int read_number(LineReader& reader, int current) {
+    char line[number_limit] = "";
+    if (!reader.next(line, number_limit)) return current;
+    return kit_parse_int(line);
+}
+
+int read_flag(LineReader& reader, int current) { return read_number(reader, current) == 1 ? 1 : 0; }
+
+}  // namespace
+
+void write_slot_files(int slot) {
+    if (!valid_slot(slot)) return;
+    const SlotPaths p = slot_paths(slot);
+    const std::vector<uint8_t> bmp = thumbnail_bytes();
+    const std::string state = state_text();
+    const std::string list = page_list_text();
+    // All three files are replaced together or not at all, so a crash or a
+    // full disk leaves the previous save whole. Without a snapshot to show the
+    // old thumbnail stays.
+    std::vector<KitFileWrite> files;
+    if (!bmp.empty()) files.push_back({p.thumbnail, bmp.data(), int(bmp.size())});
+    files.push_back({p.state, state.data(), int(state.size())});
+    files.push_back({p.list, list.data(), int(list.size())});
+    kit_write_files(files.data(), int(files.size()));
+}
+
+void write_empty_slot(int slot) {
+    if (!valid_slot(slot)) return;
+    const SlotPaths p = slot_paths(slot);
+    std::string state;
+    for (int i = 0; i < 9; ++i) append_line(state, empty_marker);
+    std::string list;
+    append_line(list, "1");
+    const KitFileWrite files[] = {{p.state, state.data(), int(state.size())},
+                                  {p.list, list.data(), int(list.size())}};
+    kit_write_files(files, 2);
+}
+
+SlotProbe probe_slot(int slot, int limit) {
+    SlotProbe probe{SlotState::empty, ""};
+    if (!valid_slot(slot)) return probe;
+    limit = clamp_value(limit, 2, int(sizeof probe.line1));
+    const SlotPaths p = slot_paths(slot);
+    const int state_file = kit_file_open(p.state);
+    const int list_file = kit_file_open(p.list);
+    if (state_file == 0 || list_file == 0) {
+        close_file(state_file);
+        close_file(list_file);
+        probe.state = SlotState::missing;
+        return probe;
+    }
+    LineReader reader{state_file};
+    // The path is judged as restore reads it: a path longer than its field
+    // could not be loaded back, so such a slot is not offered.
+    char path[256] = "";
+    int lines = 0;
+    if (reader.next(probe.line1, limit)) ++lines;
+    if (reader.next(path, sizeof path)) ++lines;
+    char scratch[number_limit];
+    while (lines < state_lines && reader.next(scratch, sizeof scratch)) ++lines;
+
+    const bool path_fits = path[0] != '\0' && std::strlen(path) < size_t(path_limit);
+    const int script = path_fits ? kit_file_open(path) : 0;
+    const bool used = lines == state_lines && std::strcmp(probe.line1, empty_marker) != 0 &&
+                      file_opened(script);
+    probe.state = used ? SlotState::used : SlotState::empty;
+    close_file(script);
+    close_file(state_file);
+    close_file(list_file);
+    return probe;
+}
+
+void read_slot_state(int slot) {
+    if (!valid_slot(slot)) return;
+    const int handle = kit_file_open(slot_paths(slot).state);
+    LineReader reader{handle};
+    char date[30];
+    reader.next(date, sizeof date);
+    reader.next(script_path, path_limit);
+    reader.next(bgm_path, path_limit);
+    reader.next(bg_path, path_limit);
+    reader.next(spare_strings[1], path_limit);
+    reader.next(spare_strings[2], spare_limit);
+    reader.next(spare_strings[3], spare_limit);
+    // page_count is the saved count: the restored page's first character
+    // records its start as entry count and moves page_count to count + 1.
+    page_count = clamp_value(read_number(reader, page_count), 0, page_starts_capacity - 1);
+    resume_pos = read_number(reader, resume_pos);
+    frame_visible = read_flag(reader, frame_visible);
+    dim_flag = read_flag(reader, dim_flag);
+    close_file(handle);
+}
+
+void read_slot_pages(int slot) {
+    if (!valid_slot(slot)) return;
+    const int handle = kit_file_open(slot_paths(slot).list);
+    LineReader reader{handle};
+    const int count = clamp_value(page_count, 0, page_starts_capacity - 1);
+    for (int i = 1; i <= count; ++i) {
+        char line[30];
+        if (!reader.next(line, sizeof line)) break;  // missing lines stay 0
+        page_starts[i] = clamp_value(kit_parse_int(line), 0, script_capacity);
+    }
+    close_file(handle);
+}
+
+void draw_slot_thumbnail(int slot, int y, int target) {
+    if (!valid_slot(slot)) return;
+    const int surface = kit_make_surface(266, 200, 0);
+    const int picture = kit_load_image(slot_paths(slot).thumbnail);
+    kit_set_draw_target(surface);
+    kit_draw_image_stretched(0, 0, 266, 200, picture, 0);
+    kit_halve_image(surface);
+    kit_set_draw_target(target);
+    kit_draw_image_part(569, y, 0, 0, 133, 100, surface, 0);
+    kit_delete_image(surface);
+    kit_delete_image(picture);
+}
+
 void reset_save_files_state() {
     for (auto& s : spare_strings) std::strcpy(s, " ");
 }

@@ -1,3 +1,81 @@
+// save_screen.cpp — choosing a slot to save the reading position into, or to empty.
 #include "system/save_screen.h"
 
-void open_save_screen() {}
+#include "platform/kit.h"
+#include "system/dialog.h"
+#include "system/save_files.h"
+#include "system/slot_screen.h"
+#include "text/glyph.h"
+
+namespace {
+
+constexpr KitColor slot_text_color = kit_color(240, 240, 255);
+constexpr KitColor delete_label_color = kit_color(210, 210, 255);
+
+// Probes the three slots and draws their texts; false when a missing slot
+// was written in its empty form and the build has to start again.
+bool draw_slot_texts(SlotScreen& s) {
+    for (int n = 1; n <= 3; ++n) {
+        const SlotProbe probe = probe_slot(n, 30);
+        if (probe.state == SlotState::missing) {
+            write_empty_slot(n);
+            return false;
+        }
+        s.used[n] = probe.state == SlotState::used;
+        kit_draw_text_font(265, slot_text_y[n], slot_text_color, slot_text_font, "%s",
+                           s.used[n] ? probe.line1 : "NO DATA");
+    }
+    return true;
+}
+
+void build(SlotScreen& s) {
+    do {
+        start_build(s, "data/save_menu.png");
+    } while (!draw_slot_texts(s));
+    for (int n = 1; n <= 3; ++n)
+        if (s.used[n]) draw_slot_thumbnail(n, thumbnail_y[n], s.screen);
+    kit_set_draw_target(s.screen);
+    for (int n = 1; n <= 3; ++n)
+        if (s.used[n])
+            kit_draw_text_font(514, slot_text_y[n], delete_label_color, delete_label_font, "Delete");
+    show_built_screen(s);
+}
+
+constexpr const char* save_question[4] = {"", "データ1に保存しますか？", "データ2に保存しますか？",
+                                         "データ3に保存しますか？"};
+constexpr const char* delete_question[4] = {"", "セーブ1を消去しますか？", "セーブ2を消去しますか？",
+                                           "セーブ3を消去しますか？"};
+
+// A press on slot N's row: empty it (on its label, when used) or save into it.
+void press_on_slot(SlotScreen& s, int n) {
+    if (mouse_in_delete_area(n) && s.used[n]) {
+        if (confirm(delete_question[n])) {
+            write_empty_slot(n);
+            build(s);
+        }
+    } else if (confirm(save_question[n])) {
+        write_slot_files(n);
+        build(s);
+    }
+}
+
+}  // namespace
+
+void open_save_screen() {
+    SlotScreen s;
+    capture_entry(s);
+    build(s);
+    while (!s.back) {
+        kit_pump();
+        if (!left_button_held()) continue;
+        int row = 0;
+        for (int n = 1; n <= 3 && row == 0; ++n)
+            if (mouse_in_slot_row(n)) row = n;
+        if (row != 0) {
+            press_on_slot(s, row);
+        } else if (mouse_in_back_button()) {
+            s.back = true;
+        }
+    }
+    close_slot_screen(s);
+}

@@ -1,0 +1,32 @@
+// slot_screen.h — what the save and load screens share: the slot layout, the
+// capture of the screen they open over, and their fade in.
+#pragma once
+
+#include "system/save_files.h"
+
+constexpr int slot_text_y[4] = {0, 134, 291, 439};   // slot text and "Delete" label
+constexpr int thumbnail_y[4] = {0, 84, 237, 380};
+
+// Slot N's row, where a press saves or loads.
+int mouse_in_slot_row(int slot);
+// Slot N's "Delete" label.
+int mouse_in_delete_area(int slot);
+int mouse_in_back_button();
+bool left_button_held();
+
+struct SlotScreen {
+    int entry_capture = -1;  // the front buffer when the screen opened
+    int screen = -1;         // the screen being shown, built afresh each time
+    bool used[4] = {};
+    bool shown = false;      // the first build has faded in
+    bool back = false;       // the back button was pressed
+};
+
+// Takes the entry capture from the front buffer; the back buffer is the target after.
+void capture_entry(SlotScreen& s);
+// A new screen surface with the picture drawn on it (the old surface deleted).
+void start_build(SlotScreen& s, const char* picture_path);
+// Fades the built screen in (over the entry capture the first time), shows it,
+// and waits for a held button to be released.
+void show_built_screen(SlotScreen& s);
+void close_slot_screen(SlotScreen& s);
