@@ -20,19 +20,6 @@ void configure_window() {
     kit_set_close_disabled(1);  // the close button only raises the close request
 }
 
-// Stands in for the page loop until it lands: keeps the window alive and ends
-// the program the way the page loop does.
-int idle_until_closed() {
-    for (;;) {
-        if (kit_pump() == -1) {
-            kit_end();
-            return 0;
-        }
-        if (kit_close_requested()) end_program();
-        kit_flip();
-    }
-}
-
 }  // namespace
 
 int start_up() {
@@ -54,7 +41,7 @@ int start_up() {
 
 int main_loop() {
     if (start_up() != 0) return -1;
-    return idle_until_closed();
+    return page_loop();  // returns only when the window is gone, the kit ended
 }
 
 void end_program() {
