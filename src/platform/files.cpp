@@ -55,7 +55,7 @@ int free_slot() {
 // a regular file, or is larger than a 32-bit size can report.
 bool read_whole_file(const char* path, std::vector<uint8_t>& out) {
     if (!path || !*path) return false;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block the open
     if (fd < 0) return false;
     struct stat st {};
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= INT_MAX;
@@ -95,7 +95,7 @@ int kit_file_open(const char* path) {
 
 int kit_file_size(const char* path) {
     if (!path || !*path) return -1;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block the open
     if (fd < 0) return -1;
     struct stat st {};
     int size = -1;

@@ -1,5 +1,6 @@
 // Reading files through the kit: handles, bytes, lines, numbers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <set>
@@ -106,6 +107,9 @@ TEST(FileOpen, MissingFilesAndFolders) {
     EXPECT_EQ(kit_file_open(dir.path("").c_str()), 0);  // the folder itself
     EXPECT_EQ(kit_file_size(dir.path("").c_str()), -1);
     EXPECT_EQ(kit_file_open(""), 0);
+    ASSERT_EQ(mkfifo(dir.path("pipe").c_str(), 0600), 0);  // must not hang waiting for a writer
+    EXPECT_EQ(kit_file_open(dir.path("pipe").c_str()), 0);
+    EXPECT_EQ(kit_file_size(dir.path("pipe").c_str()), -1);
     EXPECT_EQ(kit_file_open(nullptr), 0);
     EXPECT_EQ(kit_file_size(nullptr), -1);
 
