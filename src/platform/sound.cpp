@@ -1,22 +1,140 @@
-// Placeholder bodies until the real implementation lands.
-#include <cstdlib>
+// sound.cpp — sound handles, the play modes and the decibel volume scale.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "platform/headless.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
-#include "platform/headless.h"
+#include "platform/mixer.h"
+#include "platform/sound_decode.h"
 
-int kit_load_sound(const char* path) { return -1; }
-void kit_play_sound(int handle, int mode) {}
-void kit_set_sound_volume(int handle, int volume) {}
-void kit_stop_sound(int handle) {}
-void kit_delete_sound(int handle) {}
-int kit_sound_playing(int handle) { return -1; }
-int kit_sound_volume(int handle) { return -1; }
-int kit_volume_gain_hundredths_db(int volume) { return -1; }
-void mixer_open(int device_rate) {}
-void mixer_close() {}
-void mixer_render(float* out, int frames) {}
-int headless_voice_count() { return 0; }
-HeadlessVoice headless_voice(int) { return {}; }
-int headless_last_wait_ms() { return 0; }
-void sound_init() {}
-void sound_shutdown() {}
+namespace {
+
+constexpr int FULL_VOLUME = 255;
+constexpr int SILENCE_HUNDREDTHS = -10000;  // -100 dB
+// A wait gives up this long after the sound should have ended, should the
+// device stop pulling samples.
+constexpr int WAIT_SLACK_MS = 1000;
+
+struct Sound {
+    std::shared_ptr<const SoundData> data;
+    int volume = FULL_VOLUME;  // as last set
+};
+
+struct SoundState {
+    std::map<int, Sound> sounds;
+    int next_handle = 1;  // 0 and -1 are never handles
+    int last_wait_ms = 0;
+};
+
+SoundState state;
+
+Sound* sound_of(int handle) {
+    auto it = state.sounds.find(handle);
+    return it == state.sounds.end() ? nullptr : &it->second;
+}
+
+float gain_of(int volume) {
+    int hundredths = kit_volume_gain_hundredths_db(volume);
+    if (hundredths <= SILENCE_HUNDREDTHS) return 0.0f;
+    return float(std::pow(10.0, hundredths / 2000.0));
+}
+
+int elapsed_since(int start) { return (provider_now_ms() - start) & INT_MAX; }
+
+// Pumps and polls about every millisecond until the voice has ended or the
+// window is gone. With no device running, nothing sounds, so the wait takes
+// the sound's length by the clock instead.
+void wait_for(uint64_t voice, const SoundData& data) {
+    int start = provider_now_ms();
+    int limit = data.length_ms() + (voice ? WAIT_SLACK_MS : 0);
+    while (true) {
+        if (kit_pump() == -1) break;
+        if (voice && !mixer_voice_sounding(voice)) break;
+        if (elapsed_since(start) >= limit) break;
+        provider_sleep_ms(1);
+    }
+    state.last_wait_ms = elapsed_since(start);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- lifecycle
+
+void sound_init() {
+    sound_shutdown();
+    provider_audio_start();
+}
+
+void sound_shutdown() {
+    provider_audio_stop();
+    state = SoundState{};
+}
+
+// ---------------------------------------------------------------- the volume scale
+
+int kit_volume_gain_hundredths_db(int volume) {
+    if (volume <= 0) return SILENCE_HUNDREDTHS;
+    volume = std::min(volume, FULL_VOLUME);
+    // 50 log10(v / 255) dB, cut towards zero at the hundredth, and no lower than -100 dB.
+    double hundredths = std::trunc(5000.0 * std::log10(volume / double(FULL_VOLUME)));
+    return int(std::max(hundredths, double(SILENCE_HUNDREDTHS)));
+}
+
+// ---------------------------------------------------------------- handles
+
+int kit_load_sound(const char* path) {
+    auto data = decode_sound(path);
+    if (!data || state.next_handle == INT_MAX) return -1;
+    int handle = state.next_handle++;
+    state.sounds[handle].data = std::move(data);
+    return handle;
+}
+
+void kit_play_sound(int handle, int mode) {
+    Sound* s = sound_of(handle);
+    if (!s) return;
+    uint64_t voice = mixer_play(handle, s->data, gain_of(s->volume), mode == KIT_PLAY_LOOP);
+    if (mode == KIT_PLAY_WAIT) wait_for(voice, *s->data);
+}
+
+void kit_set_sound_volume(int handle, int volume) {
+    Sound* s = sound_of(handle);
+    if (!s) return;
+    s->volume = volume;
+    mixer_set_gain(handle, gain_of(volume));
+}
+
+void kit_stop_sound(int handle) {
+    if (sound_of(handle)) mixer_stop(handle);
+}
+
+void kit_delete_sound(int handle) {
+    if (!sound_of(handle)) return;
+    mixer_stop(handle);
+    state.sounds.erase(handle);
+}
+
+int kit_sound_playing(int handle) { return sound_of(handle) ? mixer_sounding(handle) : 0; }
+
+int kit_sound_volume(int handle) {
+    Sound* s = sound_of(handle);
+    return s ? s->volume : -1;
+}
+
+// ---------------------------------------------------------------- for tests
+
+int headless_voice_count() { return int(mixer_voices().size()); }
+
+HeadlessVoice headless_voice(int index) {
+    auto voices = mixer_voices();
+    if (index < 0 || index >= int(voices.size())) return {};
+    const VoiceInfo& v = voices[size_t(index)];
+    Sound* s = sound_of(v.sound);
+    return {v.sound, s ? s->volume : -1, v.looping, int(std::min<int64_t>(v.position, INT_MAX))};
+}
+
+int headless_last_wait_ms() { return state.last_wait_ms; }

@@ -1,0 +1,40 @@
+// mixer.h — the kit's own small mixer: decoded sounds, voices, rendering.
+//
+// The engine thread starts, stops and changes voices through the functions
+// below, which take provider_audio_lock; the provider pulls samples with
+// mixer_render (kit_internal.h), on its audio thread or on its virtual clock.
+// mixer_open and mixer_close take no lock: the provider calls them while its
+// device is not calling mixer_render.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// A whole decoded sound: interleaved stereo float at its own rate.
+struct SoundData {
+    int rate = 0;
+    std::vector<float> samples;
+    int64_t frames() const { return int64_t(samples.size() / 2); }
+    int length_ms() const { return rate > 0 ? int(frames() * 1000 / rate) : 0; }
+};
+
+// Voices a sound handle can have sounding at once; another play restarts the oldest.
+constexpr int VOICES_PER_SOUND = 3;
+
+// Whether a device (or the virtual one) pulls samples now.
+bool mixer_running();
+// Starts a sound from its first frame; the voice's id, or 0 when no device is
+// running and so nothing can sound.
+uint64_t mixer_play(int sound, std::shared_ptr<const SoundData> data, float gain, bool loop);
+bool mixer_voice_sounding(uint64_t voice);
+void mixer_stop(int sound);                 // every voice of the sound
+void mixer_set_gain(int sound, float gain);  // every voice of the sound, at once
+int mixer_sounding(int sound);               // voices of the sound sounding now
+
+struct VoiceInfo {
+    int sound = 0;
+    bool looping = false;
+    int64_t position = 0;  // frames of the sound played since its start, within the loop
+};
+std::vector<VoiceInfo> mixer_voices();  // every voice sounding now, oldest first
