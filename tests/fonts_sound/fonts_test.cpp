@@ -241,3 +241,155 @@ TEST(Sjis, StepsThroughCharactersAndRejectsBrokenOnes) {
     const char8_t* face_utf8 = u8"ＭＳ ゴシック";
     EXPECT_EQ(sjis_to_utf8(FACE), reinterpret_cast<const char*>(face_utf8));
 }
+
+// ---------------------------------------------------------------- text drawn through the kit
+
+namespace {
+
+// A transparent surface as the draw target, premultiplied blend at full alpha.
+int canvas(int w, int h) {
+    int s = kit_make_surface(w, h, 1);
+    kit_set_draw_target(s);
+    kit_set_blend(KIT_BLEND_PREMULTIPLIED, 255);
+    kit_set_draw_brightness(255, 255, 255);
+    return s;
+}
+
+std::vector<uint32_t> pixels(int surface) {
+    int w = 0, h = 0;
+    const uint32_t* px = kit_image_pixels(surface, &w, &h);
+    return std::vector<uint32_t>(px, px + size_t(w) * h);
+}
+
+Box ink_of(int surface) {
+    int w = 0, h = 0;
+    const uint32_t* px = kit_image_pixels(surface, &w, &h);
+    return ink_box(px, w, h);
+}
+
+}  // namespace
+
+// The top of the cell at y, the pen at x: the ink of a full cell glyph lies in
+// the em square below and right of (x, y), scales with the size, and the next
+// character starts one advance on.
+TEST_F(Fonts, TextSitsInItsCellBelowYAndRightOfX) {
+    Box small, large;
+    for (int size : {16, 32}) {
+        int font = kit_create_font(FACE, size, 5, KIT_FONT_AA);
+        int s = canvas(200, 100);
+        kit_draw_text_font(10, 20, kit_color(255, 255, 255), font, "%s", "田");
+        Box b = ink_of(s);
+        ASSERT_FALSE(b.empty()) << size;
+        EXPECT_GE(b.x1, 10);
+        EXPECT_GE(b.y1, 20);
+        EXPECT_LE(b.x2, 10 + size + 1);
+        EXPECT_LE(b.y2, 20 + size + 1);
+        (size == 16 ? small : large) = b;
+
+        kit_clear_draw_target();
+        kit_draw_text_font(10, 20, kit_color(255, 255, 255), font, "田田");
+        Box two = ink_of(s);
+        EXPECT_EQ(two.w(), b.w() + size) << size;
+        EXPECT_EQ(two.y1, b.y1);
+    }
+    EXPECT_NEAR(large.h(), 2 * small.h(), 2);
+    EXPECT_NEAR(large.y1 - 20, 2 * (small.y1 - 20), 2);
+}
+
+// A descender reaches below the baseline, the ascent below y, and an
+// ideographic glyph stands on it.
+TEST_F(Fonts, GlyphsSitOnTheBaselineTheAscentBelowY) {
+    int font = kit_create_font(FACE, 32, 5, KIT_FONT_AA);
+    int baseline = 20 + font_ascent(font);
+    int s = canvas(100, 100);
+    kit_draw_text_font(10, 20, kit_color(255, 255, 255), font, "g");
+    EXPECT_GE(ink_of(s).y2, baseline + 2);
+    kit_clear_draw_target();
+    kit_draw_text_font(10, 20, kit_color(255, 255, 255), font, "x");
+    EXPECT_NEAR(ink_of(s).y2, baseline, 1);
+}
+
+TEST_F(Fonts, TextObeysTheBlendAlphaAndDrawBrightness) {
+    int font = kit_create_font(FACE, 27, 5, KIT_FONT_AA);
+    struct Case { int alpha; int r, g, b; uint32_t max_red, max_green; } cases[] = {
+        {255, 255, 255, 255, 255, 255},
+        {128, 255, 255, 255, 128, 128},
+        {255, 255, 0, 255, 255, 0},
+    };
+    for (auto c : cases) {
+        int s = kit_make_surface(60, 60, 0);  // opaque black
+        kit_set_draw_target(s);
+        kit_set_blend(KIT_BLEND_PREMULTIPLIED, c.alpha);
+        kit_set_draw_brightness(c.r, c.g, c.b);
+        kit_draw_text_font(5, 5, kit_color(255, 255, 255), font, "田");
+        uint32_t max_red = 0, max_green = 0;
+        for (uint32_t px : pixels(s)) {
+            max_red = std::max(max_red, red(px));
+            max_green = std::max(max_green, (px >> 8) & 255);
+        }
+        EXPECT_NEAR(max_red, c.max_red, 1) << c.alpha;
+        EXPECT_NEAR(max_green, c.max_green, 1) << c.alpha;
+        kit_delete_image(s);
+    }
+}
+
+TEST_F(Fonts, DefaultFontDrawsWithTheGivenEdgeColour) {
+    kit_set_default_font_face(FACE);
+    kit_set_default_font_size(24);
+    kit_set_default_font_type(KIT_FONT_AA_EDGE);
+    struct Case { bool edge_call; uint32_t edge; } cases[] = {{false, 0x000000}, {true, 0xFF0000}, {true, 0x0000FF}};
+    for (auto c : cases) {
+        int s = canvas(80, 40);
+        if (c.edge_call)
+            kit_draw_text_edge(2, 2, kit_color(255, 255, 255), c.edge, "田");
+        else
+            kit_draw_text(2, 2, kit_color(255, 255, 255), "田");
+        int white = 0, edge = 0;
+        for (uint32_t px : pixels(s)) {
+            white += px == 0xFFFFFFFF;
+            bool like_edge = alpha(px) >= 128;
+            for (int shift : {0, 8, 16}) {
+                int want = int((c.edge >> shift) & 255) * int(alpha(px)) / 255;
+                like_edge = like_edge && std::abs(int((px >> shift) & 255) - want) < 48;
+            }
+            edge += like_edge;
+        }
+        EXPECT_GT(white, 20);
+        EXPECT_GT(edge, 20);
+        kit_delete_image(s);
+    }
+}
+
+TEST_F(Fonts, BrokenShiftJisDrawsNothingAndNeverCrashes) {
+    int font = kit_create_font(FACE, 27, 5, KIT_FONT_AA_EDGE);
+    const char* nothing[] = {"\x82", "\x81\x7F", "\x80\xA0\xFD\xFE\xFF", "\x85\x40", "\x01\x02\x1F\x7F", "\xFC"};
+    int s = canvas(120, 60);
+    for (const char* text : nothing) {
+        kit_draw_text_font(5, 5, kit_color(255, 255, 255), font, "%s", text);
+        for (uint32_t px : pixels(s)) ASSERT_EQ(px, 0u) << text;
+    }
+    // A broken tail takes nothing from what comes before it.
+    kit_draw_text_font(5, 5, kit_color(255, 255, 255), font, "田");
+    auto clean = pixels(s);
+    kit_clear_draw_target();
+    kit_draw_text_font(5, 5, kit_color(255, 255, 255), font, "田\x82");
+    EXPECT_EQ(pixels(s), clean);
+    // Longer than the format buffer, and far off the target.
+    std::string many(5000, '\x82');
+    kit_draw_text_font(-100000, 5, kit_color(255, 255, 255), font, "%s%s", many.c_str(), "田");
+    kit_draw_text_font(5, 5, kit_color(255, 255, 255), -1, "田");
+    kit_draw_text_font(5, 5, kit_color(255, 255, 255), 0, "田");
+    kit_draw_text_font(5, 5, kit_color(255, 255, 255), font, nullptr);
+}
+
+TEST_F(Fonts, EachCharacterIsRasterisedOncePerFont) {
+    int font = kit_create_font(FACE, 27, 5, KIT_FONT_AA_EDGE);
+    canvas(800, 100);
+    const char* page = "あいうえお、田田田。";
+    kit_draw_text_font(0, 0, kit_color(255, 255, 255), font, page);
+    int first = font_rasterised_count(font);
+    EXPECT_EQ(first, 8);
+    kit_draw_text_font(0, 40, kit_color(200, 200, 255), font, page);
+    kit_draw_text_font(0, 60, kit_color(255, 255, 255), font, "%s%s", page, "田");
+    EXPECT_EQ(font_rasterised_count(font), first);
+}
