@@ -228,11 +228,11 @@ SlotProbe probe_slot(int slot, int limit) {
     while (lines < state_lines && reader.next(scratch, sizeof scratch)) ++lines;
 
     const bool path_fits = path[0] != '\0' && std::strlen(path) < size_t(path_limit);
-    const int script = path_fits ? kit_file_open(path) : 0;
-    const bool used = lines == state_lines && std::strcmp(probe.line1, empty_marker) != 0 &&
-                      file_opened(script);
+    // Whether the script opens is asked without reading it: the path may
+    // name any file the reader chose.
+    const bool script_opens = path_fits && kit_file_size(path) >= 0;
+    const bool used = lines == state_lines && std::strcmp(probe.line1, empty_marker) != 0 && script_opens;
     probe.state = used ? SlotState::used : SlotState::empty;
-    close_file(script);
     close_file(state_file);
     close_file(list_file);
     return probe;
