@@ -274,8 +274,9 @@ void read_slot_pages(int slot) {
 
 void draw_slot_thumbnail(int slot, int y, int target) {
     if (!valid_slot(slot)) return;
-    const int surface = kit_make_surface(266, 200, 0);
     const int picture = kit_load_image(slot_paths(slot).thumbnail);
+    if (picture == -1) return;  // a missing or broken thumbnail draws nothing
+    const int surface = kit_make_surface(266, 200, 0);
     kit_set_draw_target(surface);
     kit_draw_image_stretched(0, 0, 266, 200, picture, 0);
     kit_halve_image(surface);
