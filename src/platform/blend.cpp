@@ -15,6 +15,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/raster.h"
 
 namespace {
@@ -91,13 +95,85 @@ void mix_row(uint32_t* dst, const uint32_t* src, int n, const BlendOp& op, const
     }
 }
 
+#if defined(__x86_64__)
+struct MixConstants {
+    __m256i blend_alpha, lane_mul, constant_m, spread_alpha, ones, full, half;
+    bool alpha_mode;
+};
+
+// Four pixels in 16-bit lanes: source s and destination d to result.
+__attribute__((target("avx2"), always_inline)) inline __m256i mix4_avx2(__m256i s, __m256i d, const MixConstants& k) {
+    __m256i sa = _mm256_shuffle_epi8(s, k.spread_alpha);
+    __m256i q = _mm256_mullo_epi16(sa, k.blend_alpha);
+    __m256i f = _mm256_add_epi16(q, _mm256_srli_epi16(q, 7));
+    __m256i m = k.alpha_mode ? f : k.constant_m;
+    __m256i nn = _mm256_xor_si256(f, k.ones);
+    __m256i x = _mm256_mulhi_epu16(_mm256_mullo_epi16(s, k.lane_mul), m);
+    __m256i d255 = _mm256_sub_epi16(_mm256_slli_epi16(d, 8), d);
+    __m256i y = _mm256_mulhi_epu16(d255, nn);
+    y = _mm256_min_epu16(y, _mm256_sub_epi16(k.full, x));
+    __m256i t = _mm256_add_epi16(_mm256_add_epi16(x, y), k.half);
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// The same arithmetic as mix_row, eight pixels at a time with AVX2. Each
+// 256-bit register of 16-bit lanes holds four pixels (B G R A B G R A ...).
+// Returns how many pixels it did (a multiple of 8); the caller does the rest.
+__attribute__((target("avx2"))) int mix_row_avx2(uint32_t* dst, const uint32_t* src, int n, const BlendOp& op,
+                                                 const Lanes& l) {
+    const bool alpha_mode = op.mode == KIT_BLEND_ALPHA;
+    const short ba = short(op.alpha);
+    const short alpha_lane = short(alpha_mode ? op.alpha : 255);
+    const __m256i blend_alpha = _mm256_set1_epi16(ba);
+    const __m256i lane_mul = _mm256_setr_epi16(short(l.mul[0]), short(l.mul[1]), short(l.mul[2]), alpha_lane,
+                                               short(l.mul[0]), short(l.mul[1]), short(l.mul[2]), alpha_lane,
+                                               short(l.mul[0]), short(l.mul[1]), short(l.mul[2]), alpha_lane,
+                                               short(l.mul[0]), short(l.mul[1]), short(l.mul[2]), alpha_lane);
+    const __m256i constant_m = _mm256_set1_epi16(short(frac16(255u * uint32_t(op.alpha))));
+    // Copies each pixel's alpha lane (16-bit lane 3 of 4) into all four lanes.
+    const __m256i spread_alpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,  //
+                                                  6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i key = _mm256_set1_epi32(int(op.key));
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i force_alpha = op.dest_alpha ? _mm256_setzero_si256() : opaque;
+    const __m256i zero = _mm256_setzero_si256();
+    const MixConstants k{blend_alpha, lane_mul,   constant_m, spread_alpha, _mm256_set1_epi16(-1),
+                         _mm256_set1_epi16(short(65025)), _mm256_set1_epi16(128), alpha_mode};
+
+
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        if (!op.source_alpha) s = _mm256_or_si256(s, opaque);
+        if (op.keyed) {
+            __m256i hit = _mm256_cmpeq_epi32(_mm256_and_si256(s, rgb), key);
+            s = _mm256_andnot_si256(hit, s);
+        }
+        __m256i lo = mix4_avx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), k);
+        __m256i hi = mix4_avx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), k);
+        __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), force_alpha);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+    }
+    return i;
+}
+
+bool cpu_has_avx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 }  // namespace
 
 void blend_row(uint32_t* dst, const uint32_t* src, int n, const BlendOp& op) {
     if (n <= 0) return;
     Lanes l{{uint32_t(op.bright_b), uint32_t(op.bright_g), uint32_t(op.bright_r)}};
-    if (op.mode == KIT_BLEND_NONE)
-        copy_row(dst, src, n, op, l);
-    else
-        mix_row(dst, src, n, op, l);
+    if (op.mode == KIT_BLEND_NONE) return copy_row(dst, src, n, op, l);
+    int done = 0;
+#if defined(__x86_64__)
+    if (cpu_has_avx2()) done = mix_row_avx2(dst, src, n, op, l);
+#endif
+    mix_row(dst + done, src + done, n - done, op, l);
 }

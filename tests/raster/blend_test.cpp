@@ -42,7 +42,7 @@ class Blend : public RasterTest, public ::testing::WithParamInterface<BlendCase>
 
 TEST_P(Blend, EveryPixelWithinOneOfTheFormula) {
     const BlendCase& k = GetParam();
-    const int n = 64;
+    const int n = 61;  // rows of vector blocks and a scalar tail
     const int src = kit_make_surface(n, n, k.source_alpha);
     const int dst = kit_make_surface(n, n, k.dest_alpha);
     randomize(src, 1);
