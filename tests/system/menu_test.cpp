@@ -13,6 +13,12 @@
 
 namespace {
 
+std::string repeat_text(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 const std::string two_pages = page_of("あい") + page_of("うえ") + "■";
 
 class MenuTest : public ::testing::Test {
@@ -186,6 +192,50 @@ TEST_F(MenuTest, HistoryWithNoPageRecordedBeginsAtTheEmptyCellZero) {
     EXPECT_EQ(SystemScenario::run_with(reader, open_history), 2);
     EXPECT_FALSE(first_row);
     EXPECT_TRUE(second_row);
+}
+
+// Which of the 20 places of the first two history columns hold ink, as '#'.
+std::string inked_places(int column_x) {
+    std::string places;
+    for (int row = 0; row < 20; ++row)
+        places += has_light(KIT_FRONT_BUFFER, column_x, 10 + 28 * row, column_x + 44, 38 + 28 * row) ? '#' : '.';
+    return places;
+}
+
+TEST_F(MenuTest, HistoryLayoutSkipsCommandsMarksAndRubyAndKeepsTheLastRowForClosers) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string first_column, second_column;
+    };
+    const std::string a19 = repeat_text("あ", 19);
+    const std::vector<Case> cases = {
+        {"command and marks take no place, a line break ends the column", "[frame_on.com]あ▲い●う★え\r\nお",
+         "####................", "#..................."},
+        {"a ruby annotation takes no place", "あ{かな}い", "##..................", "...................."},
+        {"an ordinary character moves on from the last row", a19 + "いう", repeat_text("#", 19) + ".",
+         "##.................."},
+        {"a full stop may take the last row", a19 + "。う", repeat_text("#", 19) + "#", "#..................."},
+        {"the end mark is set like a character", "■あ", "##..................", "...................."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.write("data/h.txt", c.text + "\r\n\r\n");
+        ASSERT_TRUE(load_jump_script("data/h.txt"));
+        page_starts[1] = 1;
+        page_count = 2;
+        script_pos = script_end;
+        std::string first, second;
+        Reader reader;
+        reader.look([&] {
+            first = inked_places(740);
+            second = inked_places(696);
+        });
+        reader.click(570, 580);
+        EXPECT_EQ(SystemScenario::run_with(reader, open_history), 2);
+        EXPECT_EQ(first.substr(0, 19), c.first_column.substr(0, 19));
+        EXPECT_EQ(second, c.second_column);
+    }
 }
 
 struct DialogCase {
