@@ -57,6 +57,8 @@ struct FontsState {
     int next_handle = 1;
     DefaultSettings defaults;
     std::map<DefaultKey, std::unique_ptr<Font>> default_fonts;  // null where making failed
+    Font* default_font = nullptr;  // for the settings in force, once default_stale is false
+    bool default_stale = true;
 };
 
 FontsState state;
@@ -76,6 +78,7 @@ std::unique_ptr<Font> make_font(const char* face_sjis, int size, int thickness, 
 // The default font for the settings in force, made at its first use after a
 // change (which is when a change can first be seen).
 Font* default_font() {
+    if (!state.default_stale) return state.default_font;
     const DefaultSettings& d = state.defaults;
     DefaultKey key{d.face, d.size, d.thickness, d.type, state.premultiplied};
     auto it = state.default_fonts.find(key);
@@ -83,7 +86,14 @@ Font* default_font() {
         if (state.default_fonts.size() >= MAX_DEFAULT_FONTS) state.default_fonts.clear();
         it = state.default_fonts.emplace(key, make_font(d.face.c_str(), d.size, d.thickness, d.type)).first;
     }
-    return it->second.get();
+    state.default_font = it->second.get();
+    state.default_stale = false;
+    return state.default_font;
+}
+
+void change_default(int DefaultSettings::*setting, int value) {
+    state.defaults.*setting = value;
+    state.default_stale = true;
 }
 
 Font* font_of(int handle) {
@@ -173,18 +183,16 @@ void fonts_init() {
 }
 
 void fonts_shutdown() {
-    state.fonts.clear();
-    state.default_fonts.clear();
-    state.defaults = DefaultSettings{};
-    state.premultiplied = false;
-    state.next_handle = 1;
-    state.ready = false;
+    state = FontsState{};
     faces_shutdown();
 }
 
 // ---------------------------------------------------------------- handles
 
-void kit_set_premultiplied_glyphs(int on) { state.premultiplied = on != 0; }
+void kit_set_premultiplied_glyphs(int on) {
+    state.premultiplied = on != 0;
+    state.default_stale = true;  // the default font follows the selection at once
+}
 
 int kit_create_font(const char* face_sjis, int size, int thickness, int type) {
     auto font = make_font(face_sjis ? face_sjis : "", size, thickness, type);
@@ -198,10 +206,13 @@ void kit_delete_font(int handle) { state.fonts.erase(handle); }
 
 // ---------------------------------------------------------------- default font
 
-void kit_set_default_font_face(const char* face_sjis) { state.defaults.face = face_sjis ? face_sjis : ""; }
-void kit_set_default_font_size(int size) { state.defaults.size = size; }
-void kit_set_default_font_thickness(int thickness) { state.defaults.thickness = thickness; }
-void kit_set_default_font_type(int type) { state.defaults.type = type; }
+void kit_set_default_font_face(const char* face_sjis) {
+    state.defaults.face = face_sjis ? face_sjis : "";
+    state.default_stale = true;
+}
+void kit_set_default_font_size(int size) { change_default(&DefaultSettings::size, size); }
+void kit_set_default_font_thickness(int thickness) { change_default(&DefaultSettings::thickness, thickness); }
+void kit_set_default_font_type(int type) { change_default(&DefaultSettings::type, type); }
 int kit_default_font_size() { return state.defaults.size; }
 int kit_default_font_type() { return state.defaults.type; }
 

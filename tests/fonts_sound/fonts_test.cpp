@@ -91,7 +91,9 @@ TEST_F(Fonts, StraightAlphaWhenPremultipliedGlyphsAreOff) {
     GlyphView g = font_glyph(font, A, kit_color(200, 100, 50), 0);
     ASSERT_NE(g.image, nullptr);
     for (uint32_t px : g.image->px) {
-        if (alpha(px) > 0) EXPECT_EQ(px & 0xFFFFFF, 0xC86432u);
+        if (alpha(px) > 0) {
+            EXPECT_EQ(px & 0xFFFFFF, 0xC86432u);
+        }
     }
 }
 
@@ -131,7 +133,9 @@ TEST_F(Fonts, EdgedGlyphsHaveAOnePixelEdgeInTheEdgeColour) {
             EXPECT_EQ(red(px), red(own)) << "white is the glyph's own coverage at " << x << "," << y;
             uint32_t near = glyph_near(x, y);
             EXPECT_EQ(alpha(px) > 0, near > 0) << x << "," << y;
-            if (near == 255) EXPECT_EQ(alpha(px), 255u) << "an opaque edge beside a solid stroke at " << x << "," << y;
+            if (near == 255) {
+                EXPECT_EQ(alpha(px), 255u) << "an opaque edge beside a solid stroke at " << x << "," << y;
+            }
             if (alpha(own) == 0 && alpha(px) > 0) ++ring;
         }
     }
