@@ -26,9 +26,11 @@ inline std::string repeat(const std::string& s, int n) {
 
 class TextScenario : public Scenario {
 public:
-    // Writes the first script and runs start-up over it.
+    // Writes the first script and runs start-up over it, from a fresh engine
+    // (a test may start several times).
     void start(const std::string& script) {
         write("data/000_0001.txt", script);
+        engine_reset();
         ASSERT_EQ(start_up(), 0);
     }
     // Runs the page loop until stop() is true at a pump (checked at every

@@ -1,0 +1,91 @@
+// Text engine timings on the headless kit: loading a full script buffer,
+// laying out a full page with left Shift held, and the CPU cost of each
+// presented frame while a character fades in.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "app/layers.h"
+#include "harness/scenario.h"
+#include "platform/headless.h"
+#include "platform/kit.h"
+#include "text/glyph.h"
+#include "text/page_loop.h"
+#include "text/script.h"
+
+namespace {
+
+struct StopLoop {};
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// 100,000 cells: two-byte kana with a CR LF every 40 characters.
+std::string full_script() {
+    std::string line = repeat("あ", 39) + "\r\n";
+    return repeat(line, script_capacity / 40);
+}
+
+void load_full_script(benchmark::State& state) {
+    Scenario scene;
+    kit_init();
+    scene.write("data/000_0001.txt", full_script());
+    for (auto _ : state) {
+        int handle = kit_file_open("data/000_0001.txt");
+        load_script(handle, kit_file_size("data/000_0001.txt"));
+        kit_file_close(handle);
+    }
+    if (script_end != script_capacity) state.SkipWithError("the script did not fill the buffer");
+    state.counters["cells"] = script_end;
+}
+BENCHMARK(load_full_script)->Unit(benchmark::kMillisecond);
+
+// From the top of a page to the wait at its end: 304 characters, no fade.
+void full_page_with_shift(benchmark::State& state) {
+    Scenario scene;
+    scene.write("data/000_0001.txt", repeat("あ", 304) + "■");
+    start_up();
+    headless_set_key(KIT_KEY_LSHIFT, true);
+    headless_set_pump_hook([] {
+        if (column_x < 80) throw StopLoop{};
+    });
+    for (auto _ : state) {
+        script_pos = 1;
+        column_x = 740;
+        clear_layer(text_layer);
+        try {
+            page_loop();
+        } catch (const StopLoop&) {
+        }
+    }
+    headless_set_pump_hook({});
+    if (script_pos != 305) state.SkipWithError("the page was not laid out");
+}
+BENCHMARK(full_page_with_shift)->Unit(benchmark::kMillisecond);
+
+// One ordinary character with nothing held: six fade steps and the final
+// frame. The counter gives the time per presented frame.
+void fade_in_per_frame(benchmark::State& state) {
+    Scenario scene;
+    scene.write("data/000_0001.txt", "あ■");
+    start_up();
+    column_x = 696;
+    row_y = 58;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        script_pos = 1;
+        int before = headless_flip_count();
+        draw_glyph(column_x, row_y);
+        frames += headless_flip_count() - before;
+    }
+    state.counters["per_frame"] =
+        benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(fade_in_per_frame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
