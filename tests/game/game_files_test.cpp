@@ -169,7 +169,17 @@ TEST(GameScripts, PagesStartAtTheTopAndUseEveryKindOfCharacter) {
                     << s.name << " page " << p.page + 1 << " begins at column " << p.column + 1 << " place " << p.place + 1;
                 pages_with_text.insert(p.page);
             }
-            if (p.place == game_script::PLACES - 1 && game_script::is_hanging(c)) kinds.insert("hanging");
+            if (p.place == game_script::PLACES - 1 && game_script::is_hanging(c)) {
+                kinds.insert("hanging");
+                // A line break right after the hanging place would leave a whole column empty.
+                size_t next = p.cell + 1;
+                while (next < s.cells.size() && (s.cells[next].lead == '[' || s.cells[next] == game_script::CLICK_MARK ||
+                                                 s.cells[next] == game_script::NOOP_MARK ||
+                                                 s.cells[next] == game_script::PAUSE_MARK))
+                    next += s.cells[next].lead == '[' ? game_script::COMMAND_CELLS : 1;
+                EXPECT_FALSE(next < s.cells.size() && s.cells[next] == game_script::CR_LF)
+                    << s.name << " page " << p.page + 1 << " leaves column " << p.column + 2 << " empty";
+            }
             if (c.trail == 0 && c.lead >= 0x20) kinds.insert("half-width");
             if (c == sjis("―") && p.cell > 0 && s.cells[p.cell - 1] == c) kinds.insert("joined dash");
             for (const char* rotated : {"「", "」", "『", "』", "（", "）", "ー", "～", "…"})

@@ -40,20 +40,20 @@ const Pages FIRST = {
 
     "[sou_fade.com][bg_stn01.jp1][se_bell1.wav]"
     "　駅に着いたのは、17:40。\n"
-    "　ホームに降りると、どこかで鈴の音がした。\n"
-    "　改札の向こうで、だれかが手をふっている。\n"
+    "　ホームに降りると、鈴の音がした。\n"
+    "　改札の外で、だれかが手をふっている。\n"
     "「{みお}澪！　おかえり」\n"
     "　日に焼けた顔。少し低くなった声。\n"
     "　幼なじみの{なぎ}凪だった。▲\n"
     "「……凪？　どうして、ここに」\n"
     "「おばあちゃんに頼まれたんだよ。駅まで迎えに行ってやってくれって」\n",
 
-    "　凪は、わたしの荷物をひょいと持ち上げた。\n"
+    "　凪は、わたしの荷物をひょいと持った。\n"
     "「重っ。何が入ってるんだ、これ」\n"
     "「本とか、いろいろ」\n"
     "「相変わらずだなあ」\n"
     "　笑う凪の横顔は、七年前とあまり変わっていなかった。\n"
-    "　変わったのは、たぶん、わたしのほうだ。▲\n"
+    "　変わったのは、たぶんわたしのほうだ。▲\n"
     "　都会の大学に進んで、そのまま就職して――気がつけば、この町を思い出す日も少なくなっていた。\n",
 
     // A curtain falls; the walk along the sea.
@@ -213,10 +213,18 @@ std::string pad_page(const std::string& script) {
 void check_no_stray_empty_columns(const std::string& script, const char* name) {
     auto cells = game_script::cut_cells(script);
     auto layout = game_script::lay_out(cells);
-    for (const auto& p : layout.chars)
-        if (p.place == game_script::PLACES - 1 && p.cell + 1 < cells.size() && cells[p.cell + 1] == game_script::CR_LF)
+    auto is_mark = [](const game_script::Cell& c) {
+        return c == game_script::CLICK_MARK || c == game_script::NOOP_MARK || c == game_script::PAUSE_MARK;
+    };
+    for (const auto& p : layout.chars) {
+        if (p.place != game_script::PLACES - 1) continue;
+        size_t next = p.cell + 1;  // the next cell that is not a mark or a command
+        while (next < cells.size() && (is_mark(cells[next]) || cells[next].lead == game_script::COMMAND_OPEN))
+            next += cells[next].lead == game_script::COMMAND_OPEN ? game_script::COMMAND_CELLS : 1;
+        if (next < cells.size() && cells[next] == game_script::CR_LF)
             throw std::runtime_error(std::string(name) + ": a line ends in the hanging place on page " +
                                      std::to_string(p.page + 1) + " column " + std::to_string(p.column + 1));
+    }
 }
 
 std::string build(const Pages& pages, const char* name) {
