@@ -5,6 +5,7 @@
 // then one blit per character under the current blend state.
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -148,19 +149,24 @@ void compose(Glyph& g, KitColor color, KitColor edge, bool premultiplied) {
     g.image_key = key;
 }
 
+// Positions are kept in 64 bits: a pen that runs off any target stops
+// drawing instead of wrapping round.
 void draw_string(Font* font, int x, int y, KitColor color, KitColor edge, const char* text) {
     if (!font) return;
+    constexpr int64_t FAR = int64_t(1) << 30;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* end = p + std::strlen(text);
-    int pen = x, baseline = y + font->raster.ascent;
-    while (p < end) {
+    int64_t pen = x, baseline = int64_t(y) + font->raster.ascent;
+    if (baseline < -FAR || baseline > FAR) return;
+    while (p < end && pen < FAR) {
         SjisChar c = sjis_next(p, end);
         p += c.length;
         if (c.code == 0) continue;
         Glyph& g = glyph_of(*font, c.code);
-        if (g.bitmap.w > 0) {
+        if (g.bitmap.w > 0 && pen > -FAR) {
             compose(g, color, edge, font->premultiplied);
-            raster_blit(g.image, 0, 0, g.image.w, g.image.h, pen + g.bitmap.left, baseline + g.bitmap.top, true);
+            raster_blit(g.image, 0, 0, g.image.w, g.image.h, int(pen + g.bitmap.left), int(baseline + g.bitmap.top),
+                        true);
         }
         pen += g.bitmap.advance;
     }

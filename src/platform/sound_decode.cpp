@@ -8,6 +8,9 @@
 
 namespace {
 
+// Rates outside these are no sound anyone recorded; a header that claims one
+// would otherwise hold a wait for hours.
+constexpr int MIN_RATE = 1000;
 constexpr int MAX_RATE = 768000;
 
 class SndFile {
@@ -53,7 +56,7 @@ std::shared_ptr<SoundData> decode_sound(const char* path) {
     if (!path) return nullptr;
     SndFile file(path);
     const SF_INFO& info = file.info();
-    if (!file.get() || info.channels < 1 || info.samplerate < 1 || info.samplerate > MAX_RATE) return nullptr;
+    if (!file.get() || info.channels < 1 || info.samplerate < MIN_RATE || info.samplerate > MAX_RATE) return nullptr;
     auto sound = std::make_shared<SoundData>();
     sound->rate = info.samplerate;
     // The frame count of the header is not trusted: a truncated file has

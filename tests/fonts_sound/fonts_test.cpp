@@ -381,6 +381,8 @@ TEST_F(Fonts, BrokenShiftJisDrawsNothingAndNeverCrashes) {
     // Longer than the format buffer, and far off the target.
     std::string many(5000, '\x82');
     kit_draw_text_font(-100000, 5, kit_color(255, 255, 255), font, "%s%s", many.c_str(), "田");
+    kit_draw_text_font(INT32_MAX - 20, INT32_MAX - 10, kit_color(255, 255, 255), font, "田田田");
+    kit_draw_text_font(INT32_MIN, INT32_MIN, kit_color(255, 255, 255), font, "田田田");
     kit_draw_text_font(5, 5, kit_color(255, 255, 255), -1, "田");
     kit_draw_text_font(5, 5, kit_color(255, 255, 255), 0, "田");
     kit_draw_text_font(5, 5, kit_color(255, 255, 255), font, nullptr);

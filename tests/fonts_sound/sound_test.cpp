@@ -249,6 +249,10 @@ TEST_F(Sound, BrokenFilesFailOrPlayWhatDecodes) {
         EXPECT_LE(headless_last_wait_ms(), c.max_ms) << c.name;
         kit_delete_sound(h);
     }
+    // A header claiming one frame a second would hold a wait for days.
+    std::string slow = wav;
+    slow[24] = 1, slow[25] = slow[26] = slow[27] = 0;
+    EXPECT_EQ(kit_load_sound(bytes("slow.wav", slow).c_str()), -1);
     EXPECT_EQ(kit_load_sound((dir_ + "/missing.wav").c_str()), -1);
     EXPECT_EQ(kit_load_sound(nullptr), -1);
     EXPECT_EQ(kit_load_sound(dir_.c_str()), -1);
