@@ -375,7 +375,7 @@ Sound load_sound(const fs::path& path) {
 }
 
 // Every sound the scripts play decodes; music loops without a click (the jump
-// from its last sample back to its first is no bigger than its steps inside);
+// from its last sample back to its first is no bigger than 99% of its steps);
 // effects that hold the script are short; MP3 files are MPEG Layer III.
 TEST(GameSounds, SoundsDecodeMusicLoopsAndWaitingEffectsAreShort) {
     std::set<std::string> checked;
@@ -385,12 +385,13 @@ TEST(GameSounds, SoundsDecodeMusicLoopsAndWaitingEffectsAreShort) {
         Sound s = load_sound(c.file());
         ASSERT_GT(s.samples.size(), 1000u) << c.file();
         if (EXTENSION.at(c.type) == "mp3") { EXPECT_EQ(s.format & SF_FORMAT_TYPEMASK, SF_FORMAT_MPEG) << c.file(); }
-        float biggest_step = 0;
-        for (size_t i = 1; i < s.samples.size(); ++i)
-            biggest_step = std::max(biggest_step, std::fabs(s.samples[i] - s.samples[i - 1]));
         if (c.music()) {
+            std::vector<float> steps;
+            for (size_t i = 1; i < s.samples.size(); ++i) steps.push_back(std::fabs(s.samples[i] - s.samples[i - 1]));
+            std::nth_element(steps.begin(), steps.begin() + steps.size() * 99 / 100, steps.end());
+            float usual_step = steps[steps.size() * 99 / 100];
             float seam = std::fabs(s.samples.front() - s.samples.back());
-            EXPECT_LE(seam, biggest_step) << c.file() << " clicks where it loops";
+            EXPECT_LE(seam, usual_step) << c.file() << " clicks where it loops";
         } else if (c.type == "wav" || c.type == "mp3" || c.type == "wa2") {
             EXPECT_LT(double(s.samples.size()) / s.rate, 3.0) << c.file() << " holds the script too long";
         }
