@@ -144,3 +144,33 @@ TEST_F(PictureTest, SmallOrBrokenPicturesKeepWhatTheLayersHeld) {
     EXPECT_STREQ(bg_path, "data/broken01.jpg");
     EXPECT_EQ(pixels(bg_layer), bg);
 }
+
+TEST_F(PictureTest, TheGamesOwnMaskAndCurtainEndOnTheWholePictureAndOnBlack) {
+    // The game's mask is clear up to about column 55 and its curtain up to
+    // about column 60, both solid from column 100.
+    for (const char* name : {"fademask.png", "fill_black.png"})
+        scenario.copy_from_source(std::string("game/data/") + name, std::string("data/") + name);
+    kit_delete_image(fademask_image);
+    kit_delete_image(fill_black_image);
+    fademask_image = kit_load_image("data/fademask.png");
+    fill_black_image = kit_load_image("data/fill_black.png");
+    ASSERT_NE(fademask_image, -1);
+    ASSERT_NE(fill_black_image, -1);
+
+    std::vector<uint32_t> first_frame;
+    headless_set_flip_hook([&] {
+        if (first_frame.empty()) first_frame = pixels(KIT_FRONT_BUFFER);
+    });
+    dim_flag = 0;
+    run("[picture1.jp1]");
+    headless_set_flip_hook({});
+    EXPECT_TRUE(near_rgb(first_frame[300 * 800 + 425], {0, 0, 0}, 0)) << "the wipe starts from black";
+    for (int x : {0, 49, 50, 425, 799}) EXPECT_TRUE(near_rgb(pixel(KIT_BACK_BUFFER, x, 300), picture, 0)) << x;
+
+    for (const char* cells : {"[fill_blk.com]", "[curtain1.com]"}) {
+        SCOPED_TRACE(cells);
+        run("[picture1.jp2]");
+        run(cells);
+        for (int x : {0, 49, 50, 425, 799}) EXPECT_TRUE(near_rgb(pixel(KIT_BACK_BUFFER, x, 300), {0, 0, 0}, 0)) << x;
+    }
+}
