@@ -24,6 +24,7 @@
 //   [x] provider_audio_start / stop / lock / unlock   float stereo device feeding the mixer;
 //                                       without a device sounds simply do not play
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <iconv.h>
 #include <time.h>
 
@@ -53,7 +54,7 @@ constexpr Micros event_poll_interval = 1000;
 // How long a read of the global pointer state stays good.
 constexpr Micros pointer_refresh_interval = 1000;
 
-struct Window {
+struct WindowState {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
@@ -79,18 +80,34 @@ struct Polling {
     bool events_polled = false;
 };
 
+// The pointer and the buttons, read from the X server in one round trip
+// where the window lives on X11 (SDL's own global state is only refreshed by
+// raw input events, which synthetic pointer moves do not produce), from SDL
+// elsewhere.
 struct Pointer {
     Micros read_at = 0;
     bool valid = false;
-    int global_x = 0, global_y = 0;
-    Uint32 sdl_buttons = 0;
+    int x = 0, y = 0;  // client coordinates
+    int buttons = 0;   // kit bits
 };
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+using QueryPointerFn = Bool (*)(Display*, ::Window, ::Window*, ::Window*, int*, int*, int*, int*,
+                                unsigned int*);
+struct X11Pointer {
+    void* library = nullptr;
+    QueryPointerFn query = nullptr;
+    Display* display = nullptr;
+    ::Window window = 0;
+};
+X11Pointer x11;
+#endif
 
 struct Audio {
     SDL_AudioDeviceID device = 0;
 };
 
-Window win;
+WindowState win;
 Pacing pacing;
 Polling polling;
 Pointer pointer;
@@ -298,7 +315,10 @@ void close_pad(SDL_JoystickID id) {
     }
 }
 
+void detach_x11_pointer();
+
 void window_gone() {
+    detach_x11_pointer();
     if (win.texture) SDL_DestroyTexture(win.texture);
     if (win.renderer) SDL_DestroyRenderer(win.renderer);
     if (win.window) SDL_DestroyWindow(win.window);
@@ -368,15 +388,6 @@ void poll_events() {
     polling.events_polled = true;
 }
 
-// The global pointer state, read at most once a millisecond.
-void refresh_pointer() {
-    Micros now = now_us();
-    if (pointer.valid && now - pointer.read_at < pointer_refresh_interval) return;
-    pointer.sdl_buttons = SDL_GetGlobalMouseState(&pointer.global_x, &pointer.global_y);
-    pointer.read_at = now;
-    pointer.valid = true;
-}
-
 int kit_buttons_from_sdl(Uint32 b) {
     int bits = 0;
     if (b & SDL_BUTTON_LMASK) bits |= KIT_MOUSE_LEFT;
@@ -385,6 +396,68 @@ int kit_buttons_from_sdl(Uint32 b) {
     if (b & SDL_BUTTON_X1MASK) bits |= 8;
     if (b & SDL_BUTTON_X2MASK) bits |= 16;
     return bits;
+}
+
+// Finds XQueryPointer in the X library SDL already loaded, and the window's
+// X handles. Nothing on other video drivers.
+void attach_x11_pointer() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    x11 = X11Pointer{};
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(win.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    x11.library = SDL_LoadObject("libX11.so.6");
+    if (!x11.library) return;
+    x11.query = reinterpret_cast<QueryPointerFn>(SDL_LoadFunction(x11.library, "XQueryPointer"));
+    x11.display = info.info.x11.display;
+    x11.window = info.info.x11.window;
+#endif
+}
+
+void detach_x11_pointer() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (x11.library) SDL_UnloadObject(x11.library);
+    x11 = X11Pointer{};
+#endif
+}
+
+bool read_x11_pointer() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!x11.query) return false;
+    ::Window root = 0, child = 0;
+    int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
+    unsigned int mask = 0;
+    // False when the pointer is on another screen; the last reading stands then.
+    if (!x11.query(x11.display, x11.window, &root, &child, &root_x, &root_y, &win_x, &win_y, &mask))
+        return true;
+    pointer.x = win_x;
+    pointer.y = win_y;
+    pointer.buttons = (mask & Button1Mask ? KIT_MOUSE_LEFT : 0) |
+                      (mask & Button3Mask ? KIT_MOUSE_RIGHT : 0) |
+                      (mask & Button2Mask ? KIT_MOUSE_MIDDLE : 0);
+    return true;
+#else
+    return false;
+#endif
+}
+
+// Global pointer state minus the client area's origin.
+void read_sdl_pointer() {
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    Uint32 b = SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(win.window, &wx, &wy);
+    pointer.x = gx - wx;
+    pointer.y = gy - wy;
+    pointer.buttons = kit_buttons_from_sdl(b);
+}
+
+// The pointer and buttons, read at most once a millisecond.
+void refresh_pointer() {
+    Micros now = now_us();
+    if (pointer.valid && now - pointer.read_at < pointer_refresh_interval) return;
+    if (!read_x11_pointer()) read_sdl_pointer();
+    pointer.read_at = now;
+    pointer.valid = true;
 }
 
 // ---------------------------------------------------------------- audio
@@ -431,6 +504,7 @@ int provider_init(const ProviderConfig& config) {
     polling = Polling{};
     polling.last_work = kit_work_count();
     pointer = Pointer{};
+    attach_x11_pointer();
     poll_events();
     return 0;
 }
@@ -479,20 +553,13 @@ int provider_key_held(int code) {
 int provider_mouse_buttons() {
     if (!win.open) return 0;
     refresh_pointer();
-    return kit_buttons_from_sdl(pointer.sdl_buttons);
+    return pointer.buttons;
 }
 
 void provider_mouse_position(int* x, int* y) {
-    int px = 0, py = 0;
-    if (win.open) {
-        refresh_pointer();
-        int wx = 0, wy = 0;
-        SDL_GetWindowPosition(win.window, &wx, &wy);
-        px = pointer.global_x - wx;
-        py = pointer.global_y - wy;
-    }
-    if (x) *x = px;
-    if (y) *y = py;
+    if (win.open) refresh_pointer();
+    if (x) *x = win.open ? pointer.x : 0;
+    if (y) *y = win.open ? pointer.y : 0;
 }
 
 int provider_window_active() { return win.open && win.active ? 1 : 0; }
