@@ -372,17 +372,19 @@ void kit_draw_image_rotated(int cx, int cy, double scale, double angle, int hand
             run_start = -1;
             run = 0;
         };
+        // Inverse turn of the offset from the centre, back to source pixels;
+        // +0.5 because the centre pixel's middle is the pivot.
+        const double ry = double(y - cy) / scale;
+        const double base_u = sn * ry + ox + 0.5, base_v = cs * ry + oy + 0.5;
         for (int64_t x = c.x1; x < c.x2; ++x) {
-            // Inverse turn of the offset from the centre, back to source pixels.
-            const double rx = double(x - cx) / scale, ry = double(y - cy) / scale;
-            const double u = std::floor(cs * rx + sn * ry + ox + 0.5);
-            const double v = std::floor(-sn * rx + cs * ry + oy + 0.5);
-            if (u < 0 || v < 0 || u >= from->w || v >= from->h) {
+            const double rx = double(x - cx) / scale;
+            const double u = cs * rx + base_u, v = -sn * rx + base_v;
+            if (!(u >= 0 && v >= 0 && u < from->w && v < from->h)) {
                 flush(x);
                 continue;
             }
             if (run_start < 0) run_start = x;
-            row[run++] = from->px[size_t(v) * from->w + size_t(u)];
+            row[run++] = from->px[size_t(v) * from->w + size_t(u)];  // truncation is floor here
         }
         flush(c.x2);
     }
