@@ -136,7 +136,7 @@ void make_station(const std::filesystem::path& data) {
 void make_beach(const std::filesystem::path& data) {
     Canvas cv(W, H, rgb(0, 0, 0));
     sky(cv, 0, 300, rgb(64, 132, 212), rgb(128, 186, 232), rgb(206, 228, 244), 0.6f);
-    clouds(cv, 40, 180, 0.34f, rgb(255, 255, 255), rgb(196, 210, 232), 51, 2.0f);
+    clouds(cv, 30, 200, 0.46f, rgb(255, 255, 255), rgb(196, 210, 232), 51, 1.6f);
     water(cv, 301, 500, rgb(60, 128, 178), rgb(40, 138, 168), 520, rgb(255, 255, 236), 13);
     fill_rect(cv, 0, 300, W - 1, 300, rgb(220, 236, 248, 0.7f));
     // Sand, with the wet band and the foam line following a slow curve.
