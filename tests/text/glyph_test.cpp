@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/dispatch.h"
+#include "system/menu.h"
 #include "text/text_fixture.h"
 
 namespace {
@@ -232,6 +233,38 @@ TEST_F(GlyphTest, FirstPlaceOfThePageRecordsItsStart) {
         EXPECT_EQ(page_starts[4], c.recorded ? 3 : 0);
         EXPECT_EQ(resume_pos, c.recorded ? 3 : 1);
         EXPECT_STREQ(page_bg_path, c.recorded ? "data/bg01.jpg" : " ");
+        kit_end();
+    }
+}
+
+TEST_F(GlyphTest, PointerOnTheLeftStripOpensTheMenuAfterACharacter) {
+    struct Case {
+        const char* text;
+        int mx, my;
+        bool active, opens;
+    };
+    const std::vector<Case> cases = {
+        {"あ", 60, 650, true, true},   {"あ", 61, 300, true, false}, {"あ", 0, 0, false, false},
+        {"「", 30, 300, true, true},   {"、", 30, 300, true, true},  {"っ", 0, 300, true, true},
+        {"　", 30, 300, true, false},  // the full-width space returns before the test
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.mx) + "," + std::to_string(c.my));
+        start(c.text);
+        headless_set_mouse(c.mx, c.my);
+        headless_set_active(c.active);
+        // The menu takes a snapshot of the screen as it opens; stop there.
+        headless_set_pump_hook([] {
+            if (menu_snapshot != -1) throw StopLoop{};
+        });
+        bool opened = false;
+        try {
+            draw();
+        } catch (const StopLoop&) {
+            opened = true;
+        }
+        headless_set_pump_hook({});
+        EXPECT_EQ(opened, c.opens);
         kit_end();
     }
 }
