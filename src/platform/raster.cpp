@@ -346,13 +346,13 @@ void kit_draw_image_rotated(int cx, int cy, double scale, double angle, int hand
     // Bounds of the turned picture around (cx, cy).
     const double half_w = (std::abs(cs) * src->w + std::abs(sn) * src->h) * scale / 2 + 2;
     const double half_h = (std::abs(sn) * src->w + std::abs(cs) * src->h) * scale / 2 + 2;
-    Rect box{int64_t(std::floor(cx - half_w)), int64_t(std::floor(cy - half_h)), int64_t(std::ceil(cx + half_w)) + 1,
-             int64_t(std::ceil(cy + half_h)) + 1};
-    Rect c = intersect(box, bounds(*dst));
+    // Clipped in floating point first: a huge scale must not overflow the cast.
+    auto edge = [](double v, int limit) { return int64_t(std::clamp(v, 0.0, double(limit))); };
+    const Rect c{edge(std::floor(cx - half_w), dst->w), edge(std::floor(cy - half_h), dst->h),
+                 edge(std::ceil(cx + half_w) + 1, dst->w), edge(std::ceil(cy + half_h) + 1, dst->h)};
     if (c.empty()) return;
     BlendOp op = blend_op(*src, *dst, transparent != 0);
     std::vector<uint32_t> row(size_t(c.x2 - c.x1));
-    std::vector<uint32_t> copy;
     const Surface* from = src;
     Surface snapshot;
     if (src == dst) {

@@ -178,6 +178,7 @@ TEST_F(RasterTest, TurnsAtOtherAnglesAndScales) {
     kit_draw_image_rotated(0, 0, 1.0, INFINITY, pic, 1);
     EXPECT_EQ(surface(KIT_BACK_BUFFER).px, before.px);
     kit_draw_image_rotated(400, 300, 1e6, 0.3, pic, 1);
+    kit_draw_image_rotated(400, 300, 1e300, 0.3, pic, 1);
 }
 
 TEST_F(RasterTest, DrawingIsClippedToTheTarget) {
