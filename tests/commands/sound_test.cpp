@@ -155,6 +155,13 @@ TEST_F(SoundTest, FadesStepTheVolumeEveryTenMilliseconds) {
     EXPECT_EQ(kit_sound_volume(se_sound), 255);
 }
 
+TEST_F(SoundTest, EffectThatSilencesTheMusicWaitsForTheFadeEvenWithoutMusic) {
+    Activity a = run("[SE_00001.wa2]");
+    EXPECT_EQ(bgm_sound, 0);
+    EXPECT_GE(a.clock_ms, 3000 + 2550);
+    EXPECT_LT(a.clock_ms, 3000 + 2550 + 1100);
+}
+
 TEST_F(SoundTest, StopsAndFadesEndTheChannelAndMusicStopsClearTheRecord) {
     run("[BGM_0001.wav]");
     run("[SE_00001.wa3]");
