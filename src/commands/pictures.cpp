@@ -2,6 +2,7 @@
 #include "commands/pictures.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "app/layers.h"
 #include "app/timing.h"
@@ -56,29 +57,37 @@ void report_and_wait(const char* path) {
     kit_wait_any_input();
 }
 
+// The frame and the dimming are switched off; the picture is drawn with the
+// blend as the last drawing left it.
+void cut() {
+    dim_flag = 0;
+    frame_visible = 0;
+    kit_draw_image(0, 0, scene_layer, 0);
+    present_frame();
+}
+
 }  // namespace
 
 void run_picture_command(const char* type, const char* path, bool found) {
-    if (std::strcmp(type, "jpg") == 0 || std::strcmp(type, "jp3") == 0) {
-        if (!found) return;
-        load_background(path);
-        if (type[2] == 'g')
-            cross_fade(5, 0);
-        else
-            cross_fade(1, 20);
+    const std::string_view code(type);
+    if (code == "jp1") kit_set_draw_target(KIT_BACK_BUFFER);  // where its report would go
+    if (!found) {
+        // A cross-fade passes over a missing picture in silence; the wipe and
+        // the cut report it and wait for the reader.
+        if (code == "jp1" || code == "jp2") report_and_wait(path);
+        return;
+    }
+    load_background(path);
+    if (code == "jpg") {
+        cross_fade(5, 0);
         compose_scene();
-    } else if (std::strcmp(type, "jp1") == 0) {
-        kit_set_draw_target(KIT_BACK_BUFFER);
-        if (!found) return report_and_wait(path);
-        load_background(path);
+    } else if (code == "jp1") {
         strip_wipe();
         compose_scene();
-    } else if (std::strcmp(type, "jp2") == 0) {
-        if (!found) return report_and_wait(path);
-        load_background(path);
-        dim_flag = 0;
-        frame_visible = 0;
-        kit_draw_image(0, 0, scene_layer, 0);  // with the blend as the last drawing left it
-        present_frame();
+    } else if (code == "jp2") {
+        cut();  // scene_layer already holds the plain picture the cleared flags describe
+    } else if (code == "jp3") {
+        cross_fade(1, 20);
+        compose_scene();
     }
 }
