@@ -132,7 +132,8 @@ void make_slot_screen(const std::filesystem::path& path, const SlotScreenLook& l
         stroke_round_rect(cv, game_ui::THUMB_X - 1, ty - 1, game_ui::THUMB_X + game_ui::THUMB_W,
                           ty + game_ui::THUMB_H, 0, look.row_edge);
         const Rect& d = game_ui::DELETE_AREAS[i];
-        fill_round_rect(cv, d.x1, d.y1, d.x2, d.y2, 2, mix(look.row, look.accent, 0.25f));
+        // Only a faint mark: the player writes "Delete" over it when the slot is used.
+        fill_round_rect(cv, d.x1, d.y1, d.x2, d.y2, 2, mix(look.row, look.accent, 0.1f));
     }
     draw_button(cv, game_ui::SLOT_BACK.label, game_ui::SLOT_BACK.rect, p, 22);
     save_png(cv, path);
