@@ -19,7 +19,7 @@
 //   [x] provider_close_requested        set by the close button or a quit, stays set
 //   [x] provider_any_input_held         any key but Caps Lock, Kana, Kanji; pad buttons;
 //                                       mouse buttons over the active window
-//   [x] provider_now_ms                 31-bit milliseconds
+//   [x] provider_now_ms                 31-bit milliseconds since boot
 //   [x] provider_sleep_ms, provider_exit, provider_local_time
 //   [x] provider_audio_start / stop / lock / unlock   float stereo device feeding the mixer;
 //                                       without a device sounds simply do not play
@@ -30,6 +30,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -229,29 +230,84 @@ Micros refresh_period(int fallback_hz) {
 
 bool make_texture(int w, int h) {
     if (win.texture) SDL_DestroyTexture(win.texture);
-    win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
+    // The back buffer's bytes as they are, its alpha ignored: the screen is opaque.
+    win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_RGB888,
                                     SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (win.texture) SDL_SetTextureBlendMode(win.texture, SDL_BLENDMODE_NONE);
     win.width = w;
     win.height = h;
     win.full_upload = true;
-    return win.texture != nullptr;
+    if (!win.texture) return false;
+    // A new texture's content is undefined; the window starts black.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(win.texture, nullptr, &pixels, &pitch) == 0) {
+        std::memset(pixels, 0, size_t(pitch) * size_t(h));
+        SDL_UnlockTexture(win.texture);
+    }
+    return true;
 }
 
-bool make_renderer(bool vsync) {
-    Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+// True when the renderer draws through OpenGL on a software rasteriser (a
+// virtual X server, a machine without a graphics driver): every frame would
+// then be copied and sampled twice on the processor.
+bool renderer_is_software_gl() {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(win.renderer, &info) != 0 || !info.name) return false;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!get_string) return false;
+    const auto* name = reinterpret_cast<const char*>(get_string(0x1F01));  // GL_RENDERER
+    return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
+                    std::strstr(name, "Software Rasterizer"));
+}
+
+bool make_window(const ProviderConfig& config) {
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (!config.windowed) flags |= SDL_WINDOW_FULLSCREEN;
+    std::string title = utf8_from_sjis(config.title);
+    win.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  config.width, config.height, flags);
+    return win.window != nullptr;
+}
+
+void drop_window() {
+    if (win.renderer) SDL_DestroyRenderer(win.renderer);
+    if (win.window) SDL_DestroyWindow(win.window);
+    win.renderer = nullptr;
+    win.window = nullptr;
+}
+
+// The window and its renderer: the accelerated one with vsync requested;
+// where that is OpenGL on the processor, the software renderer writing straight
+// to the window's shared-memory image instead, which costs far less. A renderer
+// the user chose (SDL_RENDER_DRIVER) is kept as it is.
+bool make_window_and_renderer(const ProviderConfig& config) {
+    const Uint32 flags = config.wait_vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    if (!make_window(config)) return false;
     win.renderer = SDL_CreateRenderer(win.window, -1, flags);
+    if (win.renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && renderer_is_software_gl()) {
+        drop_window();
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!make_window(config)) return false;
+        win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!win.renderer) win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
     if (!win.renderer) return false;
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(win.renderer, &info);
-    pacing.vsync_holds = vsync && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    pacing.vsync_holds = config.wait_vsync && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     return true;
 }
 
-// Shows what the texture holds (after an upload, or again on an expose).
+// Shows what the texture holds (after an upload, or again on an expose). The
+// texture covers the whole output, so nothing needs clearing first.
 void show_texture() {
-    SDL_RenderClear(win.renderer);
-    if (win.texture) SDL_RenderCopy(win.renderer, win.texture, nullptr, nullptr);
+    if (win.texture)
+        SDL_RenderCopy(win.renderer, win.texture, nullptr, nullptr);
+    else
+        SDL_RenderClear(win.renderer);
     SDL_RenderPresent(win.renderer);
 }
 
@@ -472,20 +528,14 @@ void SDLCALL audio_callback(void*, Uint8* stream, int len) {
 
 int provider_init(const ProviderConfig& config) {
     if (win.open) provider_end();
-    // The program polls on one thread; SDL must not turn a terminal's Ctrl+C
-    // into anything but a close request, which it does through SDL_QUIT.
+    // Closing the window must not also post a quit of its own; a quit that does
+    // come (Ctrl+C in a terminal, a session ending) raises the close request.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);  // no pads is fine
 
     pacing = Pacing{};
-    Uint32 flags = SDL_WINDOW_HIDDEN;
-    if (!config.windowed) flags |= SDL_WINDOW_FULLSCREEN;
-    std::string title = utf8_from_sjis(config.title);
-    win.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  config.width, config.height, flags);
-    if (!win.window || !make_renderer(config.wait_vsync) ||
-        !make_texture(config.width, config.height)) {
+    if (!make_window_and_renderer(config) || !make_texture(config.width, config.height)) {
         window_gone();
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_VIDEO);
         return -1;
@@ -587,7 +637,10 @@ int provider_any_input_held() {
 
 // ---------------------------------------------------------------- clock and process
 
-int provider_now_ms() { return int(SDL_GetTicks64() & 0x7FFFFFFFu); }
+// Milliseconds of the monotonic clock since boot, rounded down and kept to 31
+// bits. (SDL's tick count subtracts seconds and nanoseconds apart and can read
+// up to a millisecond ahead, which would let a wait end early.)
+int provider_now_ms() { return int((now_us() / 1000) & 0x7FFFFFFF); }
 
 void provider_sleep_ms(int ms) {
     if (ms > 0) sleep_for(Micros(ms) * 1000);

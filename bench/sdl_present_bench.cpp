@@ -1,0 +1,106 @@
+// The desktop provider in a real window (run it under xvfb-run on a machine
+// without a display):
+//   - CPU time of one fade_in_scene step, paced to the display's refresh;
+//   - CPU share of a wait that polls like the page waits, one second a run;
+//   - how much longer than asked wait_ms takes, in real time.
+// CPU time is the whole process's (the renderer's threads included).
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+
+#include "app/layers.h"
+#include "app/shell.h"
+#include "app/timing.h"
+#include "platform/kit.h"
+
+namespace {
+
+double seconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A started program with no script: the window, the layers and the fonts.
+bool started() {
+    static int status = start_up();
+    return status == 0;
+}
+
+void BM_FadeStepDesktop(benchmark::State& state) {
+    if (!started()) return state.SkipWithError("the kit cannot start here");
+    kit_set_blend(KIT_BLEND_ALPHA, 255);
+    kit_set_draw_target(scene_layer);
+    kit_fill_box(0, 0, 800, 600, kit_color(240, 192, 16));
+    kit_set_draw_target(KIT_BACK_BUFFER);
+    kit_fill_box(0, 0, 800, 600, kit_color(32, 64, 224));
+    int p = 1;
+    for (auto _ : state) {
+        kit_set_blend(KIT_BLEND_ALPHA, p);
+        kit_draw_image(0, 0, scene_layer, 0);
+        present_frame();
+        p = p >= 266 ? 1 : p + 5;
+    }
+}
+BENCHMARK(BM_FadeStepDesktop)->Unit(benchmark::kMillisecond)->Iterations(540);
+
+// The whole fade: 54 steps, about 0.9 s at 60 Hz.
+void BM_FadeInSceneDesktop(benchmark::State& state) {
+    if (!started()) return state.SkipWithError("the kit cannot start here");
+    for (auto _ : state) fade_in_scene();
+}
+BENCHMARK(BM_FadeInSceneDesktop)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// One second of what a page wait does on every pass while the reader reads.
+void BM_IdlePageWait(benchmark::State& state) {
+    if (!started()) return state.SkipWithError("the kit cannot start here");
+    double cpu = 0, wall = 0;
+    int64_t passes = 0;
+    for (auto _ : state) {
+        double c0 = seconds(CLOCK_PROCESS_CPUTIME_ID), w0 = seconds(CLOCK_MONOTONIC);
+        int t0 = kit_now_ms();
+        while (((kit_now_ms() - t0) & 0x7FFFFFFF) < 1000) {
+            kit_pump();
+            if (kit_window_active()) {
+                benchmark::DoNotOptimize(mouse_in_rect(0, 0, 60, 650));
+                benchmark::DoNotOptimize(kit_key_held(KIT_KEY_RETURN) + kit_key_held(KIT_KEY_SPACE) +
+                                         kit_key_held(KIT_KEY_NUMPAD_ENTER) +
+                                         (kit_mouse_buttons() & KIT_MOUSE_LEFT));
+            }
+            benchmark::DoNotOptimize(kit_close_requested());
+            ++passes;
+        }
+        cpu += seconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
+        wall += seconds(CLOCK_MONOTONIC) - w0;
+    }
+    state.counters["cpu_percent"] = 100.0 * cpu / wall;
+    state.counters["passes_per_s"] = double(passes) / wall;
+}
+BENCHMARK(BM_IdlePageWait)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// wait_ms(ms) in real time: the shortest and longest run, less ms.
+void BM_WaitMsOvershoot(benchmark::State& state) {
+    if (!started()) return state.SkipWithError("the kit cannot start here");
+    const int ms = int(state.range(0));
+    double least = 1e9, most = -1e9, total = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        double w0 = seconds(CLOCK_MONOTONIC);
+        wait_ms(ms);
+        double over = (seconds(CLOCK_MONOTONIC) - w0) * 1000.0 - ms;
+        least = std::min(least, over);
+        most = std::max(most, over);
+        total += over;
+        ++runs;
+    }
+    state.counters["min_over_ms"] = least;
+    state.counters["max_over_ms"] = most;
+    state.counters["mean_over_ms"] = total / double(runs);
+}
+BENCHMARK(BM_WaitMsOvershoot)->Arg(1)->Arg(7)->Arg(100)->Iterations(60)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
