@@ -113,7 +113,11 @@ void draw_over_backing(int x, int y, int alpha) {
 void draw_ordinary(int x, int y, const char* text) {
     kit_set_draw_target(text_layer);
     kit_draw_text_font(x, y, white, glyph_font, "%s", text);
-    kit_set_draw_target(KIT_FRONT_BUFFER);
+    // The backing comes from the back buffer, not from the last presented
+    // frame: ruby drawn just before this character, and characters set with
+    // left Shift held, are not presented yet, and restoring an older picture
+    // over them would wipe them off the screen.
+    kit_set_draw_target(KIT_BACK_BUFFER);
     kit_copy_target_to_image(x, y, x + 50, y + 50, glyph_backing);
     kit_set_draw_target(glyph_surface);
     kit_draw_text_font(0, 0, white, glyph_font, "%s", text);

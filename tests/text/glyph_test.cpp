@@ -53,20 +53,6 @@ InkBox reference_ink(const char* text, int font, bool clipped = false, int w = 1
     return b;
 }
 
-// Light (not only coverage) of a target, to compare the screen with text_layer.
-InkBox light_box(int handle, int x1, int y1, int x2, int y2) {
-    int w = 0, h = 0;
-    const uint32_t* px = kit_image_pixels(handle, &w, &h);
-    InkBox box;
-    for (int y = std::max(0, y1); y < std::min(h, y2); ++y)
-        for (int x = std::max(0, x1); x < std::min(w, x2); ++x)
-            if ((px[y * w + x] & 0xFFFFFF) != 0) {
-                box.x1 = std::min(box.x1, x), box.y1 = std::min(box.y1, y);
-                box.x2 = std::max(box.x2, x), box.y2 = std::max(box.y2, y);
-            }
-    return box;
-}
-
 class GlyphTest : public ::testing::Test {
 protected:
     // Starts the engine over script and puts the cursor on cell pos at place (x, y).

@@ -187,6 +187,25 @@ TEST_F(PageLoopTest, RubyStandsBesideItsBaseAndOnTheShadowLayer) {
     EXPECT_EQ(kit_default_font_type(), 35);
 }
 
+// What is drawn but not yet presented (ruby before their base, characters set
+// with left Shift held) stays on the screen when the next character fades in
+// over the same square.
+TEST_F(PageLoopTest, NextCharacterKeepsWhatWasDrawnBeforeIt) {
+    scene.start("{るび}漢■");
+    ASSERT_TRUE(TextScenario::run_first_page());  // nothing held: the full fade-in
+    EXPECT_TRUE(has_ink(KIT_BACK_BUFFER, 740 + 31, 30, 740 + 44, 60)) << "ruby right of the base";
+
+    first_page(repeat("あ", 40) + "■");
+    for (int x : {740, 696}) {
+        SCOPED_TRACE(x);
+        InkBox screen = light_box(KIT_BACK_BUFFER, x, 0, x + column_width, 600);
+        InkBox layer = light_box(text_layer, x, 0, x + column_width, 600);
+        ASSERT_FALSE(layer.empty());
+        EXPECT_EQ(screen.x1, layer.x1 + 2) << "the column's left edge is not cut off";
+        EXPECT_EQ(screen.y2, layer.y2 + 2);
+    }
+}
+
 TEST_F(PageLoopTest, RubyMetInTheHangingPlaceMovesWithItsBase) {
     first_page(repeat("あ", 19) + "{るび}漢■");
     EXPECT_FALSE(column_inked(text_shadow_layer, 740));

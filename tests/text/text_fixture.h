@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -83,6 +84,21 @@ inline InkBox ink_box(int handle, int x1, int y1, int x2, int y2) {
                 box.y1 = std::min(box.y1, y);
                 box.x2 = std::max(box.x2, x);
                 box.y2 = std::max(box.y2, y);
+            }
+    return box;
+}
+
+// Light (not only coverage) inside a rectangle, to compare the screen with text_layer.
+inline InkBox light_box(int handle, int x1, int y1, int x2, int y2) {
+    int w = 0, h = 0;
+    const uint32_t* px = kit_image_pixels(handle, &w, &h);
+    InkBox box;
+    if (!px) return box;
+    for (int y = std::max(0, y1); y < std::min(h, y2); ++y)
+        for (int x = std::max(0, x1); x < std::min(w, x2); ++x)
+            if ((px[y * w + x] & 0xFFFFFF) != 0) {
+                box.x1 = std::min(box.x1, x), box.y1 = std::min(box.y1, y);
+                box.x2 = std::max(box.x2, x), box.y2 = std::max(box.y2, y);
             }
     return box;
 }
