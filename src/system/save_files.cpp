@@ -31,7 +31,7 @@
 #include "text/glyph.h"
 #include "text/script.h"
 
-char spare_strings[4][32];
+char spare_strings[4][32] = {" ", " ", " ", " "};
 
 namespace {
 
