@@ -9,9 +9,13 @@
 //
 // Every product is formed at scale 255·255 (S·br, D·255), weighted by a
 // 16-bit fraction (A·65536 via q + q/128, within 5e-5 of exact) with a high
-// multiply, and rounded to the nearest 255th once at the end. The result is
+// multiply, then divided by 255 and rounded once at the end. The result is
 // within ±1 (in practice ±0.52) of the exact formula, and exact for opaque
-// drawing at alpha 255 and for alpha 0.
+// drawing at alpha 255 and for alpha 0. The premultiplied sum saturates at
+// 255 when the source colour exceeds its alpha.
+//
+// On x86-64 processors with AVX2 the rows go through a vector version of the
+// same integer steps (identical results); elsewhere the scalar loop does all.
 #include <algorithm>
 #include <cstring>
 
