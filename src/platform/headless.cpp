@@ -136,13 +136,10 @@ int provider_pump() {
     return state.destroyed ? -1 : 0;
 }
 
-void provider_present(const Surface& back) {
+void provider_present(const Surface&) {
     ++state.flips;
     advance_clock(next_refresh_ms());
-    // The flip hook looks at the front buffer, so it is brought up to date
-    // here already (the core copies it too, for every provider).
-    Surface* front = kit_surface(KIT_FRONT_BUFFER);
-    if (front && front != &back && front->w == back.w && front->h == back.h) front->px = back.px;
+    // The core has copied the back buffer into the front buffer already.
     run_hook(state.flip_hook, state.in_flip_hook);
 }
 

@@ -66,11 +66,12 @@ void kit_flip() {
     kit_note_work();
     static const Surface nothing;
     const Surface* back = kit_surface(KIT_BACK_BUFFER);
-    provider_present(back ? *back : nothing);
-    // The front buffer holds what the last flip showed; screens copy from it.
+    // The front buffer holds what the flip shows, for screens that copy from
+    // it; it is brought up to date first so a provider may look at it too.
     Surface* front = kit_surface(KIT_FRONT_BUFFER);
     if (back && front && front != back && front->w == back->w && front->h == back->h)
         front->px = back->px;
+    provider_present(back ? *back : nothing);
 }
 
 // ---------------------------------------------------------------- input, clock, messages

@@ -38,7 +38,7 @@ int provider_init(const ProviderConfig& config);  // 0, or -1
 void provider_end();
 int provider_pump();  // 0, or -1 once the window is gone
 // Shows the back buffer (w x h ARGB); waits for the vertical blank or paces
-// to the refresh rate. Afterwards the core copies it into the front buffer.
+// to the refresh rate. The core has copied it into the front buffer before.
 void provider_present(const Surface& back);
 int provider_key_held(int code);
 int provider_mouse_buttons();

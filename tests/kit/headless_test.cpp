@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "kit/temp_dir.h"
 #include "platform/headless.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
@@ -94,6 +95,47 @@ TEST_F(Kit, FlipShowsTheBackBufferInTheFrontBuffer) {
     kit_flip();
     EXPECT_EQ(seen, int(kit_color(9, 8, 7)));
     EXPECT_EQ(headless_flip_count(), 1);
+}
+
+TEST_F(Kit, SoundPlaysAlongTheVirtualClock) {
+    start();
+    // Half a second of 48 kHz mono silence, 16-bit.
+    TempDir dir;
+    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    const uint32_t frames = 24000, data_bytes = frames * 2;
+    std::string wav = "RIFF" + u32(36 + data_bytes) + "WAVEfmt " + u32(16) +
+                      std::string("\x01\x00\x01\x00", 4) + u32(48000) + u32(96000) +
+                      std::string("\x02\x00\x10\x00", 4) + "data" + u32(data_bytes) +
+                      std::string(data_bytes, '\0');
+    int sound = kit_load_sound(dir.write("quiet.wav", wav).c_str());
+    ASSERT_NE(sound, -1);
+    kit_play_sound(sound, KIT_PLAY_BACK);
+    for (int i = 0; i < 100; ++i) kit_pump();
+    ASSERT_EQ(headless_voice_count(), 1);
+    EXPECT_EQ(headless_voice(0).position, 100 * 48);
+    provider_sleep_ms(150);
+    EXPECT_EQ(headless_voice(0).position, 250 * 48);
+    headless_set_clock(0);  // a jump of the clock is no time passing
+    EXPECT_EQ(headless_voice(0).position, 250 * 48);
+    for (int i = 0; i < 60; ++i) kit_flip();  // one second: the sound has ended
+    EXPECT_EQ(kit_sound_playing(sound), 0);
+}
+
+TEST_F(Kit, BackBufferSavedAsPngReadsBack) {
+    start();
+    TempDir dir;
+    kit_set_draw_target(KIT_BACK_BUFFER);
+    kit_fill_box(0, 0, 800, 600, kit_color(1, 2, 3));
+    kit_fill_box(10, 20, 11, 21, kit_color(200, 100, 50));
+    ASSERT_TRUE(headless_save_back_buffer_png(dir.path("seen.png").c_str()));
+    int image = kit_load_image(dir.path("seen.png").c_str());
+    int w = 0, h = 0;
+    const uint32_t* px = kit_image_pixels(image, &w, &h);
+    ASSERT_NE(px, nullptr);
+    ASSERT_EQ(w, 800);
+    EXPECT_EQ(px[0] & 0xFFFFFF, kit_color(1, 2, 3));
+    EXPECT_EQ(px[20 * 800 + 10] & 0xFFFFFF, kit_color(200, 100, 50));
+    EXPECT_FALSE(headless_save_back_buffer_png(dir.path("missing/seen.png").c_str()));
 }
 
 TEST_F(Kit, ClockWrapsToZeroAfter31Bits) {
