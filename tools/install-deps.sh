@@ -10,8 +10,17 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool openbox x11-utils imagemagick
 )
+# Nothing to do when every package is there already (so an offline machine
+# that has them still builds).
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$p")
+done
+if [ "${#missing[@]}" -eq 0 ]; then exit 0; fi
+
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${packages[@]}"
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
