@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# save_load_window_test.sh VELMORA GAME_DATA — a reader's save and load in the
+# desktop build: read into the second page of the demo game, save into slot 1
+# through the side menu, quit, start again, load slot 1, and see the saved
+# page come back pixel for pixel.
+#
+# Runs itself again inside a fresh X server (xvfb-run -a) with openbox as the
+# window manager and drives the window with xdotool. Exit status 0 is a pass.
+# Set WINDOW_TEST_SHOTS to a folder to keep the screenshots.
+set -euo pipefail
+velmora=$(realpath "$1")
+game_data=$(realpath "$2")
+
+fail() {
+    echo "FAIL [save_load]: $*" >&2
+    exit 1
+}
+
+if [ -z "${WINDOW_TEST_INNER:-}" ]; then
+    for tool in xvfb-run openbox xdotool xwininfo import compare; do
+        command -v "$tool" >/dev/null || fail "$tool is not installed (tools/install-deps.sh)"
+    done
+    exec env WINDOW_TEST_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+        bash "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+
+mkdir -p "$work/game"
+cp -r "$game_data" "$work/game/data"
+
+start_game() {
+    (cd "$work/game" && exec "$velmora") >"$work/velmora.out" 2>&1 &
+    game_pid=$!
+    pids+=($game_pid)
+    wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Velmora$' | head -1) ||
+        fail "no window titled Velmora"
+    read -r ox oy < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4}
+        /Absolute upper-left Y/ {y=$4} END {print x, y}')
+    xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$wid"
+}
+
+wait_exit() {  # seconds; sets exit_status
+    for _ in $(seq $(($1 * 10))); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$game_pid" 2>/dev/null && fail "the program is still running after $1 s"
+    exit_status=0
+    wait "$game_pid" || exit_status=$?
+}
+
+# The client area as a picture.
+shot() {  # file
+    import -window root -crop "800x600+$ox+$oy" +repage "$1"
+    if [ -n "${WINDOW_TEST_SHOTS:-}" ]; then
+        mkdir -p "$WINDOW_TEST_SHOTS"
+        cp "$1" "$WINDOW_TEST_SHOTS/"
+    fi
+}
+
+differing_pixels() {  # a b
+    compare -metric AE "$1" "$2" null: 2>&1 || true
+}
+
+# Until the screen has not changed for three seconds: the text waits.
+wait_still() {  # seconds
+    local last="$work/still_last.png" now="$work/still_now.png" same=0
+    shot "$last"
+    for _ in $(seq "$1"); do
+        sleep 1
+        shot "$now"
+        if [ "$(differing_pixels "$last" "$now")" = 0 ]; then
+            same=$((same + 1))
+            [ "$same" -ge 3 ] && return 0
+        else
+            same=0
+        fi
+        mv "$now" "$last"
+    done
+    fail "the screen kept changing for $1 s"
+}
+
+# A press the program can see: the button stays down across several polls.
+press() {  # x y
+    xdotool mousemove $((ox + $1)) $((oy + $2))
+    sleep 0.1
+    xdotool mousedown 1
+    sleep 0.15
+    xdotool mouseup 1
+}
+
+open_menu() {
+    xdotool mousemove $((ox + 400)) $((oy + 300))
+    sleep 0.2
+    xdotool mousemove $((ox + 20)) $((oy + 300))
+    sleep 1.5  # 32 frames of fade
+}
+
+quit_game() {
+    open_menu
+    press 40 470  # quit
+    sleep 1
+    press 290 330  # yes
+    wait_exit 10
+    [ "$exit_status" = 0 ] || fail "quit ended with status $exit_status"
+}
+
+# ---------------------------------------------------------------- first run
+
+start_game
+sleep 6  # music and the first picture fade in before the text
+wait_still 90
+press 400 300  # past the click wait
+wait_still 60
+press 400 300  # on to page 2
+wait_still 90
+shot "$work/saved_page.png"
+
+open_menu
+press 50 150  # save
+sleep 1.5
+press 300 100  # slot 1
+sleep 1
+press 290 330  # yes
+sleep 2
+[ "$(stat -c %s "$work/game/save01.bmp" 2>/dev/null)" = 1440054 ] || fail "no 800x600 thumbnail written"
+grep -q 'data/000_0001.txt' "$work/game/save_01.txt" || fail "save_01.txt does not name the script"
+press 640 550  # back: the menu closes
+wait_still 20
+[ "$(differing_pixels "$work/saved_page.png" "$work/still_last.png")" = 0 ] ||
+    fail "the page is not back as it was after saving"
+
+press 400 300  # read on
+wait_still 90
+quit_game
+
+# ---------------------------------------------------------------- second run
+
+start_game
+sleep 6
+wait_still 90
+open_menu
+press 50 110  # load
+sleep 1.5
+press 300 100  # slot 1
+sleep 1
+press 290 330  # yes
+xdotool mousemove $((ox + 400)) $((oy + 300))
+sleep 4
+wait_still 120
+shot "$work/restored_page.png"
+diff=$(differing_pixels "$work/saved_page.png" "$work/restored_page.png")
+[ "$diff" = 0 ] || fail "the restored page differs from the saved one in $diff pixels"
+quit_game
+echo "PASS [save_load]"
