@@ -158,15 +158,16 @@ void make_beach(const std::filesystem::path& data) {
 void make_room(const std::filesystem::path& data) {
     Canvas cv(W, H, rgb(0, 0, 0));
     sky(cv, 0, 430, rgb(18, 22, 44), rgb(24, 28, 54), rgb(16, 18, 36), 0.5f);
-    // The window: night sky, stars and the moon.
-    const int wx1 = 430, wy1 = 80, wx2 = 710, wy2 = 370;
+    // The window on the left, away from the first columns of text: night sky,
+    // stars and the moon.
+    const int wx1 = 96, wy1 = 80, wx2 = 356, wy2 = 360;
     for (int y = wy1; y <= wy2; ++y)
-        for (int x = wx1; x <= wx2; ++x) cv.at(x, y) = mix(rgb(16, 24, 62), rgb(40, 56, 108), float(y - wy1) / (wy2 - wy1));
-    stars(cv, wx1, wy1, wx2, wy2 - 60, 70, 77);
-    glow(cv, 628, 150, 90, rgb(200, 210, 255, 0.35f));
-    fill_disc(cv, 628, 150, 26, rgb(244, 240, 214), 1.5f);
-    fill_disc(cv, 618, 142, 6, rgb(220, 214, 190, 0.5f), 2);
-    fill_polygon(cv, {{float(wx1), 330}, {520, 300}, {600, 318}, {float(wx2), 296}, {float(wx2), float(wy2)}, {float(wx1), float(wy2)}},
+        for (int x = wx1; x <= wx2; ++x) cv.at(x, y) = mix(rgb(14, 20, 54), rgb(34, 48, 96), float(y - wy1) / (wy2 - wy1));
+    stars(cv, wx1, wy1, wx2, wy2 - 60, 60, 77);
+    glow(cv, 170, 146, 70, rgb(200, 210, 255, 0.25f));
+    fill_disc(cv, 170, 146, 22, rgb(236, 232, 206), 1.5f);
+    fill_disc(cv, 162, 140, 5, rgb(214, 208, 184, 0.5f), 2);
+    fill_polygon(cv, {{float(wx1), 318}, {180, 296}, {260, 312}, {float(wx2), 292}, {float(wx2), float(wy2)}, {float(wx1), float(wy2)}},
                  rgb(12, 16, 34));  // the dark hill outside
     // Frame and muntins.
     Rgba wood = rgb(34, 28, 34);
@@ -177,32 +178,32 @@ void make_room(const std::filesystem::path& data) {
     fill_rect(cv, (wx1 + wx2) / 2 - 4, wy1, (wx1 + wx2) / 2 + 4, wy2, wood);
     fill_rect(cv, wx1, (wy1 + wy2) / 2 - 3, wx2, (wy1 + wy2) / 2 + 3, wood);
     // A glass wind chime hanging in the window, with its paper strip.
-    fill_rect(cv, 500, wy1, 500, 118, rgb(150, 150, 170));
-    fill_polygon(cv, {{486, 136}, {490, 120}, {500, 116}, {510, 120}, {514, 136}}, rgb(150, 190, 220, 0.75f));
-    fill_rect(cv, 500, 136, 500, 150, rgb(150, 150, 170));
-    fill_rect(cv, 495, 150, 505, 180, rgb(200, 120, 120, 0.85f));
-    // A curtain on the left of the window, in folds.
-    for (int x = wx1 - 70; x < wx1 + 30; ++x) {
-        float fold = 0.5f + 0.5f * std::sin((x - wx1) * 0.25f);
-        for (int y = wy1 - 20; y < 420; ++y) blend(cv, x, y, mix(rgb(46, 38, 66), rgb(74, 62, 98), fold), 0.95f);
+    fill_rect(cv, 290, wy1, 290, 118, rgb(150, 150, 170));
+    fill_polygon(cv, {{276, 136}, {280, 120}, {290, 116}, {300, 120}, {304, 136}}, rgb(150, 190, 220, 0.75f));
+    fill_rect(cv, 290, 136, 290, 150, rgb(150, 150, 170));
+    fill_rect(cv, 285, 150, 295, 180, rgb(200, 120, 120, 0.85f));
+    // A curtain on the right of the window, in folds.
+    for (int x = wx2 - 20; x < wx2 + 70; ++x) {
+        float fold = 0.5f + 0.5f * std::sin((x - wx2) * 0.25f);
+        for (int y = wy1 - 20; y < 420; ++y) blend(cv, x, y, mix(rgb(40, 34, 58), rgb(64, 54, 86), fold), 0.95f);
     }
     // Tatami floor, moonlight falling on it.
     for (int y = 430; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             float t = (y - 430) / 170.f;
-            Rgba c = mix(rgb(52, 54, 42), rgb(34, 34, 28), t);
+            Rgba c = mix(rgb(48, 50, 40), rgb(30, 30, 26), t);
             float weave = (fbm(x * 0.9f, y * 0.06f, 2, 29) - 0.5f) * 0.04f;
             c.r += weave, c.g += weave, c.b += weave;
             cv.at(x, y) = c;
         }
-    for (int y : {470, 540}) fill_rect(cv, 0, y, W - 1, y + 2, rgb(26, 26, 22));
+    for (int y : {470, 540}) fill_rect(cv, 0, y, W - 1, y + 2, rgb(24, 24, 20));
     fill_rect(cv, 0, 428, W - 1, 431, rgb(30, 26, 30));
-    fill_polygon(cv, {{420, 432}, {720, 432}, {620, 600}, {250, 600}}, rgb(150, 160, 210, 0.16f));
-    // A low desk and a lamp that is off.
-    fill_rect(cv, 110, 392, 350, 406, rgb(44, 32, 30));
-    for (int x : {122, 330}) fill_rect(cv, x, 406, x + 10, 468, rgb(34, 26, 26));
-    fill_polygon(cv, {{150, 392}, {160, 352}, {200, 352}, {210, 392}}, rgb(60, 56, 70));
-    fill_round_rect(cv, 250, 376, 300, 391, 3, rgb(70, 62, 54));  // an old box
+    fill_polygon(cv, {{96, 432}, {356, 432}, {470, 600}, {110, 600}}, rgb(150, 160, 210, 0.12f));
+    // A low desk with a lamp that is off and an old box.
+    fill_rect(cv, 470, 392, 720, 406, rgb(40, 30, 28));
+    for (int x : {482, 700}) fill_rect(cv, x, 406, x + 10, 468, rgb(30, 24, 24));
+    fill_polygon(cv, {{640, 392}, {650, 352}, {690, 352}, {700, 392}}, rgb(52, 48, 62));
+    fill_round_rect(cv, 520, 376, 570, 391, 3, rgb(62, 54, 48));
     save_jpeg(cv, data / "bg_room1.jpg", 86);
 }
 

@@ -93,6 +93,8 @@ const Pages FIRST = {
     "　戸を開けて、祖母が顔をのぞかせた。\n"
     "　手に、小さな木の箱を持っている。\n",
 
+    // The frame comes back over the same room.
+    "[bright_d.com][frame_on.com][bg_room1.jpg]"
     "「これをね、あんたに渡したかったんよ」\n"
     "　箱の中には、ガラスの風鈴がひとつ、白い紙に包まれて眠っていた。\n"
     "　青い金魚の絵が描かれた、あの風鈴だ。\n"
