@@ -84,6 +84,20 @@ void BM_SaveScreenBuildWithThreeThumbnails(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveScreenBuildWithThreeThumbnails)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// One slot's thumbnail: the 800 x 600 BMP loaded, stretched, halved and drawn.
+void BM_SlotThumbnail(benchmark::State& state) {
+    Scenario scene;
+    start_engine(scene);
+    menu_snapshot = kit_make_surface(800, 600, 0);
+    write_slot_files(1);
+    kit_delete_image(menu_snapshot);
+    menu_snapshot = -1;
+    const int target = kit_make_surface(800, 600, 0);
+    for (auto _ : state) draw_slot_thumbnail(1, 84, target);
+    kit_delete_image(target);
+}
+BENCHMARK(BM_SlotThumbnail)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

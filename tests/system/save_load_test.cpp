@@ -90,6 +90,7 @@ TEST_F(SaveLoadTest, SaveWritesTheThreeFilesByteForByteAndDeleteEmptiesTheSlot) 
     headless_set_local_time({2026, 3, 4, 5, 6, 7});
     std::vector<uint32_t> snapshot;
     std::string state_after_save, list_after_save, bmp_after_save;
+    std::string state_after_delete, list_after_delete;
     bool delete_label_shown = false, delete_label_gone = true;
     Reader reader;
     reader.click(400, 300)  // on to page 2
@@ -106,7 +107,13 @@ TEST_F(SaveLoadTest, SaveWritesTheThreeFilesByteForByteAndDeleteEmptiesTheSlot) 
         })
         .click(at::delete_x, at::delete_y[1])
         .click(at::yes_x, at::yes_y)
-        .look([&] { delete_label_gone = !has_light(KIT_FRONT_BUFFER, 514, 134, 545, 150); })
+        .look([&] {
+            delete_label_gone = !has_light(KIT_FRONT_BUFFER, 514, 134, 545, 150);
+            state_after_delete = scene.read("save_01.txt");
+            list_after_delete = scene.read("save_list_01.txt");
+        })
+        .click(at::delete_x, at::delete_y[2])  // an empty slot's label: asks to save
+        .click(at::yes_x, at::yes_y)
         .click(at::back_x, at::back_y);
     EXPECT_EQ(SystemScenario::run_page_loop(reader), 1);
 
@@ -121,12 +128,16 @@ TEST_F(SaveLoadTest, SaveWritesTheThreeFilesByteForByteAndDeleteEmptiesTheSlot) 
     // Deleting leaves the empty form and the old thumbnail; the other slots
     // were created empty when the screen was first built.
     EXPECT_TRUE(delete_label_gone);
-    EXPECT_EQ(scene.read("save_01.txt"), empty_state);
-    EXPECT_EQ(scene.read("save_list_01.txt"), empty_list);
+    EXPECT_EQ(state_after_delete, empty_state);
+    EXPECT_EQ(list_after_delete, empty_list);
     EXPECT_TRUE(scene.read("save01.bmp") == bmp_after_save);
-    for (const char* name : {"save_02.txt", "save_03.txt"}) EXPECT_EQ(scene.read(name), empty_state);
-    for (const char* name : {"save_list_02.txt", "save_list_03.txt"}) EXPECT_EQ(scene.read(name), empty_list);
-    EXPECT_FALSE(std::filesystem::exists(scene.dir() / "save02.bmp"));
+    EXPECT_EQ(scene.read("save_03.txt"), empty_state);
+    EXPECT_EQ(scene.read("save_list_03.txt"), empty_list);
+    EXPECT_FALSE(std::filesystem::exists(scene.dir() / "save03.bmp"));
+    // The press on empty slot 2's label saved into it.
+    EXPECT_EQ(scene.read("save_02.txt"), state_after_save);
+    EXPECT_EQ(scene.read("save_list_02.txt"), list_after_save);
+    EXPECT_TRUE(scene.read("save02.bmp") == bmp_after_save);
     EXPECT_EQ(menu_snapshot, -1);
 }
 
