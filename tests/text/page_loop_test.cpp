@@ -222,6 +222,29 @@ TEST_F(PageLoopTest, RotatedRubyKeepsTheFontTypeInForce) {
     EXPECT_GT(ruby.height(), ruby.width()) << "turned dashes stand upright";
 }
 
+TEST_F(PageLoopTest, EveryByteValueIsSetAsACellWithoutHarm) {
+    // Every byte but the command mark, twice over in different pairings, and
+    // no end mark: the text runs out at the end of the load.
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        if (b != '[') bytes += char(b);
+    scene.start(bytes + bytes.substr(1) + "\x81");
+    headless_set_key(KIT_KEY_LSHIFT, true);
+    auto reader = std::make_shared<Reader>();
+    int pages_full = 0;
+    bool was_full = false;
+    ASSERT_TRUE(TextScenario::run_until(
+        [&] {
+            bool full = column_x < 80;
+            if (full && !was_full) ++pages_full;
+            was_full = full;
+            return pages_full == 3;
+        },
+        [reader] { (*reader)(); }));
+    EXPECT_EQ(script_pos, script_end + 1) << "stopped on the first cell past the load";
+    EXPECT_EQ(script_cells[script_end].trail, 0xFF);
+}
+
 TEST_F(PageLoopTest, EndsOnCloseRequestOrWhenTheWindowIsGone) {
     struct Case {
         const char* name;
