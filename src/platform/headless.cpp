@@ -116,6 +116,7 @@ int provider_init(const ProviderConfig& config) {
         state.fail_next_init = false;
         return -1;
     }
+    // A new window: not closed, not gone. Input set before the start stays.
     state.open = true;
     state.destroyed = false;
     state.close_requested = false;
@@ -133,6 +134,8 @@ int provider_pump() {
     ++state.pumps;
     advance_clock(1);
     run_hook(state.pump_hook, state.in_pump_hook);
+    // Without closing disabled, a close takes the window away, as a desktop would.
+    if (state.close_requested && !state.config.close_disabled) state.destroyed = true;
     return state.destroyed ? -1 : 0;
 }
 
@@ -207,11 +210,8 @@ void headless_set_buttons(int bits) { state.buttons = bits; }
 void headless_set_active(bool active) { state.active = active; }
 
 // With closing disabled the close button only raises the request; otherwise
-// it takes the window away, as a desktop would.
-void headless_request_close() {
-    state.close_requested = true;
-    if (!state.config.close_disabled) state.destroyed = true;
-}
+// the next pump finds the window gone.
+void headless_request_close() { state.close_requested = true; }
 void headless_destroy_window() { state.destroyed = true; }
 
 void headless_set_pump_hook(std::function<void()> hook) {

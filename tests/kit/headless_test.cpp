@@ -163,6 +163,17 @@ TEST_F(Kit, CloseRequestStaysSetAndWindowLossEndsThePump) {
     EXPECT_EQ(kit_pump(), -1);
 }
 
+TEST_F(Kit, CloseWithoutClosingDisabledTakesTheWindowAway) {
+    ASSERT_EQ(kit_init(), 0);
+    headless_request_close();
+    EXPECT_EQ(kit_close_requested(), 1);
+    EXPECT_EQ(kit_pump(), -1);
+    kit_end();
+    ASSERT_EQ(kit_init(), 0);  // a new window
+    EXPECT_EQ(kit_close_requested(), 0);
+    EXPECT_EQ(kit_pump(), 0);
+}
+
 TEST_F(Kit, PumpHookRunsAfterTheClockMovedAndPumpLimitStopsARunaway) {
     start();
     int seen = -1;
