@@ -125,6 +125,11 @@ void kit_file_close(int handle) {
     }
 }
 
+void files_shutdown() {
+    for (int slot = 0; slot < MAX_OPEN_FILES; ++slot)
+        if (open_files[slot].used) kit_file_close(make_handle(slot));
+}
+
 // ---------------------------------------------------------------- read line
 
 namespace {

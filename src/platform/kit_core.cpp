@@ -53,6 +53,7 @@ void kit_end() {
     if (!running) return;
     running = false;
     sound_shutdown();
+    files_shutdown();
     fonts_shutdown();
     raster_shutdown();
     provider_end();

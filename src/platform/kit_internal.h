@@ -75,6 +75,7 @@ void fonts_init();     // default font settings back to face "", size 16, thickn
 void fonts_shutdown();
 void sound_init();     // opens the mixer through the provider
 void sound_shutdown();
+void files_shutdown();  // closes every file the program left open
 // The settings taken before kit_init back to their defaults (a test provider
 // calls this when it resets, so one test's window size does not leak into the next).
 void kit_reset_settings();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/temp_dir.h"
+#include "platform/headless.h"
 #include "platform/kit.h"
 
 namespace {
@@ -155,6 +156,17 @@ TEST(FileOpen, HandlesAreDistinctAndRunOut) {
     int h = kit_file_open(path.c_str());
     EXPECT_GT(h, 0);
     kit_file_close(h);
+}
+
+TEST(FileOpen, EndingTheKitClosesEveryFile) {
+    TempDir dir;
+    headless_reset();
+    ASSERT_EQ(kit_init(), 0);
+    int h = kit_file_open(dir.write("f.txt", "x").c_str());
+    ASSERT_GT(h, 0);
+    kit_end();
+    EXPECT_EQ(kit_file_read_byte(h), 0);
+    headless_reset();
 }
 
 TEST(ParseInt, Lenient) {
