@@ -41,6 +41,7 @@ struct DamageCase {
     int page_count = 2;
     std::vector<int> first_pages = {1, 49};
     int frame = 1, dim = 0;
+    size_t spare2_length = 1;  // line 6 keeps at most its field's 31 bytes
 };
 
 std::vector<DamageCase> damage_cases() {
@@ -63,8 +64,12 @@ std::vector<DamageCase> damage_cases() {
                  SlotState::used, 49, 3, {0, 0, script_capacity}});
     c.push_back({"list shorter than the count", state_with(8, "3"), "1\r\n", SlotState::used, 49, 3, {1, 0, 0}});
     c.push_back({"over-long date line", state_with(1, std::string(300, 'x')), list, SlotState::used});
-    c.push_back({"over-long spare line keeps the lines after it", state_with(6, std::string(100, 's')), list,
-                 SlotState::used});
+    {
+        DamageCase d{"over-long spare line keeps the lines after it", state_with(6, std::string(100, 's')), list,
+                     SlotState::used};
+        d.spare2_length = 31;
+        c.push_back(d);
+    }
     c.push_back({"another form of the same path", state_with(2, "./data/000_0001.txt"), list, SlotState::used});
     c.push_back({"path longer than its field", state_with(2, "data/../data/000_0001.txt"), list, SlotState::empty});
     c.push_back({"script gone", state_with(2, "data/gone_001.txt"), list, SlotState::empty});
@@ -112,7 +117,9 @@ TEST_F(SaveFilesTest, DamagedSlotFilesHaveOneDefinedOutcome) {
             EXPECT_EQ(dim_flag, c.dim);
             EXPECT_STREQ(bgm_path, " ");
             EXPECT_STREQ(bg_path, " ");
-            for (int i = 1; i <= 3; ++i) EXPECT_EQ(std::strlen(spare_strings[i]), i == 2 && c.state.find("sss") != std::string::npos ? 31u : 1u);
+            EXPECT_STREQ(spare_strings[1], " ");
+            EXPECT_EQ(std::strlen(spare_strings[2]), c.spare2_length);
+            EXPECT_STREQ(spare_strings[3], " ");
         }
         EXPECT_EQ(scene.read("save_02.txt"), slot2);
         EXPECT_EQ(scene.read("save_list_02.txt"), list2);
