@@ -29,9 +29,13 @@ std::string full_script() {
     return repeat(line, script_capacity / 40);
 }
 
-void load_full_script(benchmark::State& state) {
+// With the kit started, every pump also feeds the headless mixer one
+// millisecond of sound; without it, the pumps only move the clock, which
+// leaves the loader's own cost.
+void load_full_script(benchmark::State& state, bool kit_started) {
     Scenario scene;
-    kit_init();
+    if (kit_started) kit_init();
+    headless_set_pump_limit(0);  // a run pumps 100,000 times an iteration
     scene.write("data/000_0001.txt", full_script());
     for (auto _ : state) {
         int handle = kit_file_open("data/000_0001.txt");
@@ -41,7 +45,8 @@ void load_full_script(benchmark::State& state) {
     if (script_end != script_capacity) state.SkipWithError("the script did not fill the buffer");
     state.counters["cells"] = script_end;
 }
-BENCHMARK(load_full_script)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(load_full_script, kit_started, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(load_full_script, pump_without_sound, false)->Unit(benchmark::kMillisecond);
 
 // From the top of a page to the wait at its end: 304 characters, no fade.
 void full_page_with_shift(benchmark::State& state) {
