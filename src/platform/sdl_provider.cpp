@@ -338,12 +338,18 @@ void upload(const Surface& back) {
 // clock only keeps a floor of three quarters of a refresh, so the present
 // still meets the next blank, and a present that stops waiting (a compositor
 // that ignores the request) is noticed and paced fully from then on.
-void pace_flip() {
-    if (!pacing.flipped) return;
+// True when it had to wait, that is when this flip follows the last closely.
+bool pace_flip() {
+    if (!pacing.flipped) return false;
     Micros gap = pacing.vsync_holds ? pacing.refresh * 3 / 4 : pacing.refresh;
-    sleep_until(pacing.last_flip + gap);
+    Micros due = pacing.last_flip + gap;
+    if (now_us() >= due) return false;
+    sleep_until(due);
+    return true;
 }
 
+// Records the flip; a present that keeps returning at once although it came
+// right after the last one shows that vsync does not hold after all.
 void note_flip(Micros before_present, bool paced) {
     Micros after = now_us();
     if (pacing.vsync_holds && paced) {
@@ -583,10 +589,11 @@ int provider_pump() {
 
 void provider_present(const Surface& back) {
     if (!win.open || !win.renderer) return;
-    upload(back);
-    bool paced = pacing.flipped;
-    pace_flip();
+    bool paced = pace_flip();
+    // A driver may block for the blank in the upload as well as in the present,
+    // so both count as the time the flip waited.
     Micros before = now_us();
+    upload(back);
     show_texture();
     note_flip(before, paced);
 }

@@ -12,6 +12,10 @@ probe=$(realpath "$3")
 
 fail() {
     echo "FAIL [$case_name]: $*" >&2
+    # What the programs said, to tell a fault from a slow machine.
+    for f in "${work:-/nonexistent}"/*.err; do
+        [ -s "$f" ] && { echo "--- $f" >&2; tail -20 "$f" >&2; }
+    done
     exit 1
 }
 
@@ -175,7 +179,13 @@ close_button_ends_with_zero)
         else
             # The frame's top-right corner holds openbox's close button.
             read -r x y w _ <<<"$(geometry "$wid")"
-            top=$(xprop -id "$wid" _NET_FRAME_EXTENTS | awk -F'[=,]' '{print $4}')
+            top=""
+            for _ in $(seq 50); do
+                top=$(xprop -id "$wid" _NET_FRAME_EXTENTS | awk -F'[=,]' '/=/ {print $4 + 0}')
+                [ -n "$top" ] && [ "$top" -gt 0 ] && break
+                sleep 0.1
+            done
+            [ -n "$top" ] && [ "$top" -gt 0 ] || fail "the window manager gave no title bar"
             xdotool mousemove $((x + w - 10)) $((y - top / 2)) click 1
         fi
         wait_exit "$pid" 10
