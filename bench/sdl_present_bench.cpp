@@ -45,6 +45,24 @@ void BM_FadeStepDesktop(benchmark::State& state) {
 }
 BENCHMARK(BM_FadeStepDesktop)->Unit(benchmark::kMillisecond)->Iterations(540);
 
+// The program's most common frame: one character's fade-in step, a 50 x 50
+// change of the back buffer.
+void BM_GlyphFrameDesktop(benchmark::State& state) {
+    if (!started()) return state.SkipWithError("the kit cannot start here");
+    kit_set_blend(KIT_BLEND_ALPHA, 255);
+    clear_layer(glyph_backing);
+    kit_fill_box(0, 0, 50, 50, kit_color(255, 255, 255));
+    kit_set_draw_target(KIT_BACK_BUFFER);
+    int i = 0;
+    for (auto _ : state) {
+        kit_set_blend(KIT_BLEND_ALPHA, 40);
+        kit_draw_image(740 - 44 * (i / 20 % 16), 30 + 28 * (i % 20), glyph_backing, 0);
+        present_frame();
+        ++i;
+    }
+}
+BENCHMARK(BM_GlyphFrameDesktop)->Unit(benchmark::kMillisecond)->Iterations(300);
+
 // The whole fade: 54 steps, about 0.9 s at 60 Hz.
 void BM_FadeInSceneDesktop(benchmark::State& state) {
     if (!started()) return state.SkipWithError("the kit cannot start here");

@@ -65,6 +65,7 @@ struct WindowState {
     bool close_disabled = true;
     bool active = false;
     bool full_upload = true;      // the texture does not hold the back buffer yet
+    bool software = false;        // the software renderer, which keeps the window's picture
 };
 
 struct Pacing {
@@ -298,39 +299,54 @@ bool make_window_and_renderer(const ProviderConfig& config) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(win.renderer, &info);
     pacing.vsync_holds = config.wait_vsync && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    win.software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     return true;
 }
 
-// Shows what the texture holds (after an upload, or again on an expose). The
-// texture covers the whole output, so nothing needs clearing first.
-void show_texture() {
-    if (win.texture)
-        SDL_RenderCopy(win.renderer, win.texture, nullptr, nullptr);
-    else
+// What a flip changed in the texture: nothing, one rectangle, or all of it.
+struct Change {
+    bool all = true;
+    SDL_Rect rect{0, 0, 0, 0};
+};
+
+// Shows the texture. The software renderer keeps the window's picture from one
+// present to the next, so it only needs the changed rectangle copied; other
+// renderers' back buffers are undefined after a present and get everything.
+// The texture covers the whole output, so nothing needs clearing first.
+void show_texture(const Change& change = Change{}) {
+    if (!win.texture) {
         SDL_RenderClear(win.renderer);
+    } else if (win.software && !change.all) {
+        if (change.rect.w > 0 && change.rect.h > 0)
+            SDL_RenderCopy(win.renderer, win.texture, &change.rect, &change.rect);
+    } else {
+        SDL_RenderCopy(win.renderer, win.texture, nullptr, nullptr);
+    }
     SDL_RenderPresent(win.renderer);
 }
 
-void upload(const Surface& back) {
+Change upload(const Surface& back) {
     DirtyRect d = raster_take_back_buffer_dirty();
-    if (back.w <= 0 || back.h <= 0 || back.px.size() < size_t(back.w) * size_t(back.h)) return;
+    if (back.w <= 0 || back.h <= 0 || back.px.size() < size_t(back.w) * size_t(back.h))
+        return Change{};
     if (!win.texture || back.w != win.width || back.h != win.height) {
-        if (!make_texture(back.w, back.h)) return;
+        if (!make_texture(back.w, back.h)) return Change{};
     }
     const int pitch = back.w * 4;
     if (win.full_upload) {
         SDL_UpdateTexture(win.texture, nullptr, back.px.data(), pitch);
         win.full_upload = false;
-        return;
+        return Change{};
     }
     if (d.x1 < 0) d.x1 = 0;
     if (d.y1 < 0) d.y1 = 0;
     if (d.x2 > back.w) d.x2 = back.w;
     if (d.y2 > back.h) d.y2 = back.h;
-    if (d.x1 >= d.x2 || d.y1 >= d.y2) return;  // nothing changed since the last flip
-    SDL_Rect r{d.x1, d.y1, d.x2 - d.x1, d.y2 - d.y1};
+    if (d.x1 >= d.x2 || d.y1 >= d.y2) return Change{false, {}};  // nothing drawn since the last flip
+    Change c{false, SDL_Rect{d.x1, d.y1, d.x2 - d.x1, d.y2 - d.y1}};
     const uint32_t* first = back.px.data() + size_t(d.y1) * size_t(back.w) + size_t(d.x1);
-    SDL_UpdateTexture(win.texture, &r, first, pitch);
+    SDL_UpdateTexture(win.texture, &c.rect, first, pitch);
+    return c;
 }
 
 // Keeps successive flips at least one refresh apart where the renderer's
@@ -400,7 +416,9 @@ void handle_window_event(const SDL_WindowEvent& e) {
     if (!win.window || e.windowID != SDL_GetWindowID(win.window)) return;
     switch (e.event) {
     case SDL_WINDOWEVENT_EXPOSED:
-        if (win.renderer) show_texture();
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+        if (win.renderer) show_texture();  // all of it
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         win.active = true;
@@ -593,8 +611,7 @@ void provider_present(const Surface& back) {
     // A driver may block for the blank in the upload as well as in the present,
     // so both count as the time the flip waited.
     Micros before = now_us();
-    upload(back);
-    show_texture();
+    show_texture(upload(back));
     note_flip(before, paced);
 }
 

@@ -252,13 +252,22 @@ picture_reaches_the_screen)
     read -r x y _ _ <<<"$(geometry "$wid")"
     xdotool mousemove 5 5
     sleep 1
-    screenshot "$work/shot.png"
     # The second flip changed only the white square at the top-left corner.
-    for check in "400 300 200,40,40" "750 575 40,40,200" "799 599 40,40,200" \
-                 "5 5 255,255,255" "10 10 200,40,40" "0 0 255,255,255"; do
-        read -r px py want <<<"$check"
-        got=$(pixel "$work/shot.png" $((x + px)) $((y + py)))
-        [ "$got" = "$want" ] || fail "client pixel ($px, $py) is $got, expected $want"
+    # The picture must also come back after the window was hidden and shown.
+    for moment in shown restored; do
+        if [ "$moment" = restored ]; then
+            xdotool windowminimize --sync "$wid"
+            sleep 0.5
+            xdotool windowmap --sync "$wid" windowactivate --sync "$wid"
+            sleep 1
+        fi
+        screenshot "$work/$moment.png"
+        for check in "400 300 200,40,40" "750 575 40,40,200" "799 599 40,40,200" \
+                     "5 5 255,255,255" "10 10 200,40,40" "0 0 255,255,255"; do
+            read -r px py want <<<"$check"
+            got=$(pixel "$work/$moment.png" $((x + px)) $((y + py)))
+            [ "$got" = "$want" ] || fail "$moment: client pixel ($px, $py) is $got, expected $want"
+        done
     done
     ;;
 
