@@ -1,6 +1,8 @@
 // Start-up, the main loop's exits and end_program, on the headless provider.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "app/fixture_pictures.h"
 #include "app/layers.h"
 #include "commands/dispatch.h"
@@ -68,6 +70,13 @@ TEST(StartUp, MakesEveryLayerWithItsSizeAndAlpha) {
         EXPECT_EQ(h, l.h);
         EXPECT_EQ(kit_image_has_alpha(*l.handle) != 0, l.alpha);
     }
+    // The kit hands out picture handles in increasing order, so they show the
+    // order in which start-up made the surfaces and loaded the pictures.
+    const int made_in_order[] = {text_shadow_layer, text_layer,     glyph_surface, glyph_backing,
+                                 overlay_layer,     capture_layer,  scene_layer,   bg_layer,
+                                 fademask_image,    fill_black_image, frame_layer, startup_panel_surface};
+    for (size_t i = 1; i < std::size(made_in_order); ++i)
+        EXPECT_LT(made_in_order[i - 1], made_in_order[i]) << "made out of order at " << i;
     // The loader's scratch surface is left as the draw target.
     EXPECT_EQ(kit_draw_target(), startup_panel_surface);
 
