@@ -553,8 +553,11 @@ void SDLCALL audio_callback(void*, Uint8* stream, int len) {
 int provider_init(const ProviderConfig& config) {
     if (win.open) provider_end();
     // Closing the window must not also post a quit of its own; a quit that does
-    // come (Ctrl+C in a terminal, a session ending) raises the close request.
+    // come raises the close request. Signals keep their ordinary meaning: the
+    // waits test the close request only while the window is active, so a
+    // SIGTERM turned into a request could go unheard and the process linger.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);  // no pads is fine
 
