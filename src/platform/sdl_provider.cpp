@@ -28,6 +28,7 @@
 #include <iconv.h>
 #include <time.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -184,9 +185,14 @@ bool is_toggle_key(SDL_Scancode s) {
 }
 
 SDL_Scancode scancode_for(int code) {
-    for (const KeyPair& p : key_pairs)
-        if (p.code == code) return p.scancode;
-    return SDL_SCANCODE_UNKNOWN;
+    // The waits ask for their keys on every pass: a table, built once.
+    static const auto table = [] {
+        std::array<SDL_Scancode, 256> t{};
+        t.fill(SDL_SCANCODE_UNKNOWN);
+        for (const KeyPair& p : key_pairs) t[size_t(p.code)] = p.scancode;
+        return t;
+    }();
+    return code >= 0 && code < 256 ? table[size_t(code)] : SDL_SCANCODE_UNKNOWN;
 }
 
 // ---------------------------------------------------------------- helpers
@@ -445,9 +451,8 @@ void handle_event(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         handle_window_event(e.window);
         break;
-    case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-        // The texture's content is lost: the next flip uploads everything.
+        // Every texture is lost: a new one, and the next flip uploads everything.
         if (win.renderer && win.width > 0) make_texture(win.width, win.height);
         break;
     case SDL_JOYDEVICEADDED:
