@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # window_test.sh CASE VELMORA PROBE — one window test of the desktop build.
 #
-# Runs itself again inside a fresh X server (xvfb-run -a) with openbox as the
+# Runs itself again inside a fresh X server (Xvfb) with openbox as the
 # window manager, so that focus, decorations and the close command behave as
 # on a desktop, and drives the window with xdotool. Exit status 0 is a pass.
 # Set WINDOW_TEST_SHOTS to a folder to keep the screenshots taken.
@@ -34,11 +34,25 @@ if [ "$case_name" = failing_video_driver ]; then
 fi
 
 if [ -z "${WINDOW_TEST_INNER:-}" ]; then
-    for tool in xvfb-run openbox xdotool xwininfo xprop import convert; do
+    for tool in Xvfb openbox xdotool xwininfo xprop import convert; do
         command -v "$tool" >/dev/null || fail "$tool is not installed (tools/install-deps.sh)"
     done
-    exec env WINDOW_TEST_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        bash "$0" "$@"
+    # The server picks a free display itself and says which (-displayfd), so
+    # tests running side by side never race for the same number.
+    displayfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+    xvfb=$!
+    for _ in $(seq 100); do
+        [ -s "$displayfile" ] && break
+        sleep 0.1
+    done
+    [ -s "$displayfile" ] || { kill "$xvfb" 2>/dev/null; fail "Xvfb did not start"; }
+    status=0
+    DISPLAY=":$(head -1 "$displayfile")" WINDOW_TEST_INNER=1 bash "$0" "$@" || status=$?
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    rm -f "$displayfile"
+    exit "$status"
 fi
 
 # ---------------------------------------------------------------- inside X

@@ -1,5 +1,5 @@
 # Window tests: the real desktop build under Xvfb with openbox, driven by
-# xdotool. Each case starts its own X server (xvfb-run -a picks a free display).
+# xdotool. Each case starts its own X server on a display the server picks.
 add_executable(window_probe tests/window/probe/window_probe.cpp)
 target_link_libraries(window_probe PRIVATE kit_sdl)
 
