@@ -51,7 +51,7 @@ Micros now_us() {
 
 // How long a pump that finds the program only polling gives the processor
 // away, and how often the OS event queue is read at most.
-constexpr Micros idle_yield = 300;
+constexpr Micros idle_yield = 400;
 constexpr Micros event_poll_interval = 1000;
 // How long a read of the global pointer state stays good.
 constexpr Micros pointer_refresh_interval = 1000;
