@@ -15,6 +15,7 @@
 
 #include "platform/headless.h"
 #include "platform/kit_internal.h"
+#include "platform/mixer.h"
 
 namespace {
 
@@ -58,7 +59,9 @@ HeadlessState state;
 
 // Renders the sound of ms milliseconds, so that what plays follows the clock.
 void feed_mixer(int ms) {
-    if (!state.audio_running || ms <= 0) return;
+    // Silence has no position to keep: skipping it keeps the pump cheap for
+    // the loader, which pumps after every cell.
+    if (!state.audio_running || ms <= 0 || !mixer_any_sounding()) return;
     constexpr int chunk_frames = 4800;
     state.audio_scratch.resize(size_t(chunk_frames) * 2);
     int64_t frames = int64_t(ms) * AUDIO_FRAMES_PER_MS;

@@ -110,6 +110,11 @@ void mixer_render(float* out, int frames) {
     for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
+bool mixer_any_sounding() {
+    return std::any_of(mixer.voices.begin(), mixer.voices.end(),
+                       [](const Voice& v) { return v.sounding; });
+}
+
 bool mixer_running() {
     AudioLock lock;
     return mixer.rate > 0;

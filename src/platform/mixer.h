@@ -31,6 +31,8 @@ bool mixer_voice_sounding(uint64_t voice);
 void mixer_stop(int sound);                 // every voice of the sound
 void mixer_set_gain(int sound, float gain);  // every voice of the sound, at once
 int mixer_sounding(int sound);               // voices of the sound sounding now
+// Whether any voice sounds now (no lock: for the provider's own thread).
+bool mixer_any_sounding();
 
 struct VoiceInfo {
     int sound = 0;
