@@ -11,3 +11,9 @@ foreach(case title_and_size first_page_shown close_button_ends_with_zero
     COMMAND bash ${WINDOW_TEST_SCRIPT} ${case} $<TARGET_FILE:velmora> $<TARGET_FILE:window_probe>)
   set_tests_properties(window.${case} PROPERTIES TIMEOUT 120)
 endforeach()
+
+# A reader's save and load through the side menu of the demo game.
+add_test(NAME window.save_load
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/save_load_window_test.sh
+          $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR}/game/data)
+set_tests_properties(window.save_load PROPERTIES TIMEOUT 480)
