@@ -143,7 +143,7 @@ RASTER_CLONES void add_rows(float* __restrict out, const float* __restrict a, co
 Taps make_taps(int width, double sigma2) {
     Taps t{};
     t.n = tap_count(width);
-    double w[16], sum = 0;
+    double w[16] = {}, sum = 0;
     for (int j = 0; j < t.n; ++j) {
         w[j] = std::exp(-double(j) * j / (2 * sigma2));
         sum += j == 0 ? w[j] : 2 * w[j];
