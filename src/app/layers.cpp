@@ -71,6 +71,29 @@ void fade_in_scene() {
     kit_set_blend(KIT_BLEND_ALPHA, 255);
 }
 
+void fade_image_in(int image, int first, int step, int bound) {
+    kit_set_draw_target(KIT_BACK_BUFFER);
+    for (int a = first; a < bound; a += step) {
+        kit_set_blend(KIT_BLEND_ALPHA, a);
+        kit_draw_image(0, 0, image, 0);
+        present_frame();
+    }
+    kit_set_blend(KIT_BLEND_ALPHA, 255);
+    kit_draw_image(0, 0, image, 0);
+}
+
+void cross_fade_to_overlay(int step) {
+    kit_set_draw_target(KIT_BACK_BUFFER);
+    for (int alpha = 1; alpha <= 255; alpha += step) {
+        kit_set_blend(KIT_BLEND_ALPHA, 255);
+        kit_draw_image(0, 0, scene_layer, 0);
+        kit_set_blend(KIT_BLEND_ALPHA, alpha);
+        kit_draw_image(0, 0, overlay_layer, 1);
+        present_frame();
+        kit_pump();
+    }
+}
+
 void clear_layer(int target) {
     kit_set_draw_target(target);
     kit_clear_draw_target();

@@ -22,3 +22,13 @@ void reset_layers_state();
 void present_frame();           // pump once, then flip
 void fade_in_scene();           // 54 steps of scene_layer over the back buffer
 void clear_layer(int target);   // target becomes (and stays) the draw target, cleared
+
+// Lays an opaque picture over the back buffer a step at a time: alpha from
+// first while below bound, one present a step, each step over the last; then
+// draws it once at full strength without presenting (callers present when
+// their screen is complete).
+void fade_image_in(int image, int first, int step, int bound);
+// Cross-fades from the screen captured in scene_layer to overlay_layer: each
+// step redraws the capture and lays the overlay over it at alpha 1, 1+step,
+// ... up to 255, then presents and pumps. The blend is left at the last alpha.
+void cross_fade_to_overlay(int step);

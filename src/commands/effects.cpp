@@ -106,15 +106,7 @@ void fade_through_colour(FadeThrough which) {
     if (which == FadeThrough::white_01) clear_layer(KIT_BACK_BUFFER);
 
     // Each step redraws the captured screen: a true cross-fade to the colour.
-    kit_set_draw_target(KIT_BACK_BUFFER);
-    for (int alpha = 1; alpha <= 255; alpha += step) {
-        kit_set_blend(KIT_BLEND_ALPHA, 255);
-        kit_draw_image(0, 0, scene_layer, 0);
-        kit_set_blend(KIT_BLEND_ALPHA, alpha);
-        kit_draw_image(0, 0, overlay_layer, 1);
-        present_frame();
-        kit_pump();
-    }
+    cross_fade_to_overlay(step);
     // Still at the loop's last alpha: "white_02" leaves scene_layer at 251.
     fill_scene(colour);
 

@@ -72,13 +72,7 @@ int confirm(const char* question_sjis) {
     while (left_held()) kit_pump();
     const int answer = wait_for_answer();
 
-    for (int a = 0; a < 200; a += 25) {
-        kit_set_blend(KIT_BLEND_ALPHA, a);
-        kit_draw_image(0, 0, im.restore, 0);
-        present_frame();
-    }
-    kit_set_blend(KIT_BLEND_ALPHA, 255);
-    kit_draw_image(0, 0, im.restore, 0);
+    fade_image_in(im.restore, 0, 25, 200);
     present_frame();
 
     for (int handle : {im.dialog, im.picture, im.restore, im.backdrop}) kit_delete_image(handle);

@@ -112,18 +112,6 @@ void lay_out_page() {
     }
 }
 
-void fade_view_in() {
-    kit_set_draw_target(KIT_BACK_BUFFER);
-    for (int a = 0; a < 200; a += 30) {
-        kit_set_blend(KIT_BLEND_ALPHA, a);
-        kit_draw_image(0, 0, history_view, 0);
-        present_frame();
-    }
-    kit_set_blend(KIT_BLEND_ALPHA, 255);
-    kit_draw_image(0, 0, history_view, 0);
-    present_frame();
-}
-
 // Waits for a press on a button; false for the close button.
 bool wait_for_page_button() {
     const int last = page_count - 1;
@@ -147,18 +135,6 @@ bool wait_for_page_button() {
     }
 }
 
-void fade_restore_in() {
-    kit_set_draw_target(KIT_BACK_BUFFER);
-    for (int a = 0; a < 200; a += 5) {
-        kit_set_blend(KIT_BLEND_ALPHA, a);
-        kit_draw_image(0, 0, history_restore, 0);
-        present_frame();
-    }
-    kit_set_blend(KIT_BLEND_ALPHA, 255);
-    kit_draw_image(0, 0, history_restore, 0);
-    present_frame();
-}
-
 }  // namespace
 
 void open_history() {
@@ -171,11 +147,13 @@ void open_history() {
     bool more = true;
     while (more) {
         lay_out_page();
-        fade_view_in();
+        fade_image_in(history_view, 0, 30, 200);
+        present_frame();
         more = wait_for_page_button();
         wait_mouse_release();
     }
-    fade_restore_in();
+    fade_image_in(history_restore, 0, 5, 200);
+    present_frame();
     for (int* handle : {&history_picture, &history_restore, &history_view}) {
         kit_delete_image(*handle);
         *handle = -1;

@@ -142,15 +142,7 @@ void clear_text_transition() {
     kit_copy_target_to_image(0, 0, 800, 600, scene_layer);
     kit_set_draw_target(overlay_layer);
     kit_fill_box(0, 0, 800, 600, kit_color(0, 0, 0));
-    kit_set_draw_target(KIT_BACK_BUFFER);
-    for (int a = 1; a <= 255; a += 5) {
-        kit_set_blend(KIT_BLEND_ALPHA, 255);
-        kit_draw_image(0, 0, scene_layer, 0);
-        kit_set_blend(KIT_BLEND_ALPHA, a);
-        kit_draw_image(0, 0, overlay_layer, 1);
-        present_frame();
-        kit_pump();
-    }
+    cross_fade_to_overlay(5);
     clear_layer(scene_layer);
     kit_fill_box(0, 0, 800, 600, kit_color(0, 0, 0));
     kit_set_draw_target(KIT_BACK_BUFFER);

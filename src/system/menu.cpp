@@ -89,24 +89,14 @@ void leave_menu() {
     kit_pump();
 }
 
-void fade_image_in(int image) {
-    for (int a = 1; a <= 250; a += 8) {
-        kit_set_blend(KIT_BLEND_ALPHA, a);
-        kit_draw_image(0, 0, image, 0);
-        present_frame();
-    }
-    kit_set_blend(KIT_BLEND_ALPHA, 255);
-    kit_draw_image(0, 0, image, 0);
-}
-
 // The background alone, undimmed and without frame or text, until any input.
 void hide_text() {
     capture_front_buffer(hide_backup);
     kit_set_draw_target(KIT_BACK_BUFFER);
-    fade_image_in(bg_layer);
+    fade_image_in(bg_layer, 1, 8, 251);
     present_frame();
     kit_wait_any_input();
-    fade_image_in(hide_backup);
+    fade_image_in(hide_backup, 1, 8, 251);
 }
 
 // False when the title script cannot be opened (reported on the screen).
