@@ -87,6 +87,53 @@ TEST_F(MenuTest, HideTextShowsTheBackgroundUndimmedThenTheMenuAgain) {
     EXPECT_EQ(menu_snapshot, -1);
 }
 
+// Each fade shows one frame a step and one at full strength, as the reader
+// walks through the menu's views and screens and back.
+TEST_F(MenuTest, EveryViewFadesInAndOutWithItsNumberOfPresents) {
+    std::vector<int> presents;
+    int flips = 0;
+    auto mark = [&] {
+        presents.push_back(headless_flip_count() - flips);
+        flips = headless_flip_count();
+    };
+    Reader reader;
+    reader.look([&] { flips = headless_flip_count(); })
+        .click(at::hide_x, at::hide_y)
+        .look(mark)
+        .click(600, 100)
+        .look(mark)
+        .click(at::history_x, at::history_y)
+        .look(mark)
+        .click(410, 580)  // one page back: laid out and faded in again
+        .look(mark)
+        .click(570, 580)
+        .look(mark)
+        .click(at::load_x, at::load_y)
+        .look(mark)
+        .click(at::back_x, at::back_y)
+        .look(mark)
+        .click(at::save_x, at::save_y)
+        .look(mark)
+        .click(at::back_x, at::back_y);
+    EXPECT_EQ(SystemScenario::run_with(reader, open_system_menu), 2);
+    mark();
+    clear_text_transition();
+    mark();
+    const std::vector<int> expected = {
+        32 + 1,  // the background alone
+        32 + 1,  // the menu again, then shown
+        7 + 1,   // history
+        7 + 1,   // another history page
+        40 + 1,  // history closed over the menu
+        13 + 1,  // load screen
+        0,       // its back button leaves it up
+        13 + 1,  // save screen
+        26 + 1,  // its back button closes the menu
+        51 + 1,  // the fade to black
+    };
+    EXPECT_EQ(presents, expected);
+}
+
 TEST_F(MenuTest, ReturnToTitle) {
     struct Case {
         const char* name;
