@@ -57,20 +57,7 @@ fi
 
 # ---------------------------------------------------------------- inside X
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+source "$(dirname "$0")/desktop_session.sh"
 
 # Starts a program in a folder; its stdout goes to $work/<name>.out.
 start() {  # name folder program
