@@ -1,5 +1,6 @@
 // Puts every engine global back to its start value.
 #include "app/layers.h"
+#include "app/options.h"
 #include "app/shell.h"
 #include "commands/dispatch.h"
 #include "commands/sound.h"
@@ -11,6 +12,7 @@
 #include "text/script.h"
 
 void engine_reset() {
+    reset_app_options();
     reset_layers_state();
     reset_script_state();
     reset_page_loop_state();

@@ -38,6 +38,7 @@ struct HeadlessState {
     int buttons = 0;
     int mouse_x = 400, mouse_y = 300;  // the middle of the window, away from the menu strip
     bool active = true;
+    int wheel = 0;  // steps not yet taken, + up
     // clock
     int clock = 0;
     int refresh_phase = 0;  // flips into the current second, 0..59
@@ -168,6 +169,17 @@ int provider_any_input_held() {
 }
 
 int provider_now_ms() { return state.clock; }
+
+int provider_take_wheel() {
+    int steps = state.wheel;
+    state.wheel = 0;
+    return steps;
+}
+
+void provider_set_title(const char* title) {
+    std::strncpy(state.config.title, title ? title : "", sizeof state.config.title - 1);
+    state.config.title[sizeof state.config.title - 1] = '\0';
+}
 void provider_sleep_ms(int ms) { advance_clock(ms); }
 [[noreturn]] void provider_exit(int status) { throw HeadlessExit{status}; }
 
@@ -211,6 +223,7 @@ void headless_set_mouse(int x, int y) {
 }
 void headless_set_buttons(int bits) { state.buttons = bits; }
 void headless_set_active(bool active) { state.active = active; }
+void headless_add_wheel(int steps) { state.wheel += steps; }
 
 // With closing disabled the close button only raises the request; otherwise
 // the next pump finds the window gone.

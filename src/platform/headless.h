@@ -29,6 +29,7 @@ void headless_set_key(int code, bool held);
 void headless_set_mouse(int x, int y);
 void headless_set_buttons(int bits);
 void headless_set_active(bool active);
+void headless_add_wheel(int steps);  // + up (away from the reader), - down
 void headless_request_close();
 void headless_destroy_window();  // the pump reports -1 from now on
 

@@ -21,6 +21,14 @@ void kit_set_run_always(int run_always);
 void kit_set_window_title(const char* title);
 void kit_set_close_disabled(int disabled);  // close button only raises the close request
 
+// Desktop settings around the drawing area, also taken before kit_init. The
+// drawing area keeps its size; the window shows it scaled to fit.
+void kit_set_fullscreen(int on);       // start in desktop fullscreen
+void kit_set_window_scale(int scale);  // start with a window of scale x the drawing area (1..8)
+void kit_set_verbose(int on);          // let the platform libraries' own log lines through
+// The window's icon, 0xAARRGGBB row-major; the pixels are copied.
+void kit_set_window_icon(const uint32_t* argb, int w, int h);
+
 int kit_init();  // 0, or -1 when the platform cannot start
 void kit_end();  // closes the window, stops every sound, frees every handle
 
@@ -93,6 +101,9 @@ constexpr int KIT_KEY_RETURN = 0x1C;
 constexpr int KIT_KEY_NUMPAD_ENTER = 0x9C;
 constexpr int KIT_KEY_SPACE = 0x39;
 constexpr int KIT_KEY_LSHIFT = 0x2A;
+constexpr int KIT_KEY_LCONTROL = 0x1D;
+constexpr int KIT_KEY_RCONTROL = 0x9D;
+constexpr int KIT_KEY_A = 0x1E;
 constexpr int KIT_KEY_CAPSLOCK = 0x3A;
 constexpr int KIT_KEY_KANA = 0x70;
 constexpr int KIT_KEY_KANJI = 0x94;
@@ -109,6 +120,9 @@ int kit_window_active();
 int kit_close_requested();
 void kit_wait_any_input();  // waits for release, then a press; sleeps 1 ms a poll
 int kit_now_ms();           // 31-bit milliseconds, wraps to 0
+// Mouse wheel steps turned since the last call (positive away from the reader,
+// that is up); taking them clears them.
+int kit_take_wheel();
 
 // ---------------------------------------------------------------- files
 

@@ -32,6 +32,25 @@ void kit_set_window_title(const char* title) {
     if (!title) title = "";
     std::strncpy(settings.title, title, sizeof settings.title - 1);
     settings.title[sizeof settings.title - 1] = '\0';
+    if (running) provider_set_title(settings.title);
+}
+
+void kit_set_fullscreen(int on) { settings.fullscreen = on != 0; }
+
+constexpr int max_window_scale = 8;
+void kit_set_window_scale(int scale) {
+    settings.scale = scale < 1 ? 1 : scale > max_window_scale ? max_window_scale : scale;
+}
+
+void kit_set_verbose(int on) { settings.verbose = on != 0; }
+
+void kit_set_window_icon(const uint32_t* argb, int w, int h) {
+    settings.icon.clear();
+    settings.icon_w = settings.icon_h = 0;
+    if (!argb || w <= 0 || h <= 0 || w > 1024 || h > 1024) return;
+    settings.icon.assign(argb, argb + size_t(w) * size_t(h));
+    settings.icon_w = w;
+    settings.icon_h = h;
 }
 
 void kit_reset_settings() { settings = ProviderConfig{}; }
@@ -83,6 +102,7 @@ int kit_mouse_buttons() { return provider_mouse_buttons(); }
 int kit_window_active() { return provider_window_active(); }
 int kit_close_requested() { return provider_close_requested(); }
 int kit_now_ms() { return provider_now_ms(); }
+int kit_take_wheel() { return provider_take_wheel(); }
 
 void kit_mouse_position(int* x, int* y) {
     int px = 0, py = 0;

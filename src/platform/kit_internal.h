@@ -32,6 +32,11 @@ struct ProviderConfig {
     int width = 640, height = 480, bits = 32, refresh_hz = 60;
     bool windowed = true, wait_vsync = true, run_always = false, close_disabled = false;
     char title[256] = "";
+    bool fullscreen = false;  // start in desktop fullscreen
+    int scale = 1;            // window size as a multiple of the drawing area
+    bool verbose = false;     // platform libraries may log
+    std::vector<uint32_t> icon;  // ARGB, icon_w x icon_h; empty for none
+    int icon_w = 0, icon_h = 0;
 };
 
 int provider_init(const ProviderConfig& config);  // 0, or -1
@@ -49,6 +54,8 @@ int provider_close_requested();
 // active window, held at this moment.
 int provider_any_input_held();
 int provider_now_ms();  // 31-bit
+int provider_take_wheel();  // wheel steps since the last call, + up
+void provider_set_title(const char* title);  // a title change after start (Shift-JIS)
 void provider_sleep_ms(int ms);
 [[noreturn]] void provider_exit(int status);
 void provider_local_time(KitDateTime* out);

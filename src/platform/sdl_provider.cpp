@@ -67,6 +67,7 @@ struct WindowState {
     bool active = false;
     bool full_upload = true;      // the texture does not hold the back buffer yet
     bool software = false;        // the software renderer, which keeps the window's picture
+    int wheel = 0;                // wheel steps not yet taken by the program, + up
 };
 
 struct Pacing {
@@ -451,6 +452,12 @@ void handle_event(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         handle_window_event(e.window);
         break;
+    case SDL_MOUSEWHEEL:
+        if (e.wheel.windowID == SDL_GetWindowID(win.window)) {
+            int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            win.wheel += steps;
+        }
+        break;
     case SDL_RENDER_DEVICE_RESET:
         // Every texture is lost: a new one, and the next flip uploads everything.
         if (win.renderer && win.width > 0) make_texture(win.width, win.height);
@@ -673,6 +680,16 @@ int provider_any_input_held() {
 // bits. (SDL's tick count subtracts seconds and nanoseconds apart and can read
 // up to a millisecond ahead, which would let a wait end early.)
 int provider_now_ms() { return int((now_us() / 1000) & 0x7FFFFFFF); }
+
+int provider_take_wheel() {
+    int steps = win.wheel;
+    win.wheel = 0;
+    return steps;
+}
+
+void provider_set_title(const char* title) {
+    if (win.window) SDL_SetWindowTitle(win.window, utf8_from_sjis(title).c_str());
+}
 
 void provider_sleep_ms(int ms) {
     if (ms > 0) sleep_for(Micros(ms) * 1000);
