@@ -2,6 +2,7 @@
 #include "app/shell.h"
 
 #include "app/layers.h"
+#include "app/program_texts.h"
 #include "commands/dispatch.h"
 #include "platform/kit.h"
 #include "text/glyph.h"
@@ -26,7 +27,7 @@ int start_up() {
     configure_window();
     if (kit_init() != 0) return -1;
     kit_set_color_key(0, 255, 0);
-    kit_set_default_font_face("ＭＳ ゴシック");
+    kit_set_default_font_face(text_font_face);
     kit_set_default_font_thickness(5);
     frame_visible = 1;
     dim_flag = 1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/layers.h"
+#include "app/program_texts.h"
 #include "commands/effects.h"
 #include "commands/jump.h"
 #include "commands/pictures.h"
@@ -100,7 +101,7 @@ bool file_exists(const char* path) {
 
 void report_missing(const char* what) {
     kit_set_draw_target(KIT_BACK_BUFFER);
-    kit_draw_text(0, 30, kit_color(255, 255, 255), "ファイルがありません%s", what);
+    kit_draw_text(0, 30, kit_color(255, 255, 255), text_file_missing, what);
 }
 
 void run_command() {

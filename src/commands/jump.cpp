@@ -2,12 +2,13 @@
 // sounds, the flags and the screen carry over.
 #include "commands/jump.h"
 
+#include "app/program_texts.h"
 #include "platform/kit.h"
 #include "text/glyph.h"
 #include "text/page_loop.h"
 #include "text/script.h"
 
-void report_open_failure() { kit_draw_text(0, 30, kit_color(255, 255, 255), "ファイルオープン失敗"); }
+void report_open_failure() { kit_draw_text(0, 30, kit_color(255, 255, 255), text_file_open_failed); }
 
 void jump_to_script(const char* path) {
     if (!load_jump_script(path)) {

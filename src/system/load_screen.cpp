@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/layers.h"
+#include "app/program_texts.h"
 #include "app/timing.h"
 #include "commands/dispatch.h"
 #include "commands/sound.h"
@@ -23,10 +24,10 @@ constexpr KitColor slot_text_color = kit_color(255, 210, 210);
 constexpr KitColor slot_text_under_color = kit_color(255, 240, 240);
 constexpr KitColor delete_label_color = kit_color(200, 200, 250);
 
-constexpr const char* load_question[4] = {"", "データ1を読み込みますか？", "データ2を読み込みますか？",
-                                         "データ3を読み込みますか？"};
-constexpr const char* delete_question[4] = {"", "データ1を消去しますか？", "データ2を消去しますか？",
-                                           "データ3を消去しますか？"};
+constexpr const char* load_question[4] = {"", text_load_question_1, text_load_question_2,
+                                         text_load_question_3};
+constexpr const char* delete_question[4] = {"", text_load_delete_question_1, text_load_delete_question_2,
+                                           text_load_delete_question_3};
 
 // Probes the three slots and draws their texts; false when a missing slot
 // was written in its empty form and the build has to start again.

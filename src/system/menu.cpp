@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "app/layers.h"
+#include "app/program_texts.h"
 #include "app/shell.h"
 #include "app/timing.h"
 #include "commands/sound.h"
@@ -103,7 +104,7 @@ void hide_text() {
 bool return_to_title() {
     const int handle = kit_file_open("data/000_0001.txt");
     if (handle == 0 || handle == -1) {
-        kit_draw_text(0, 30, white, "ファイルオープン失敗");
+        kit_draw_text(0, 30, white, text_file_open_failed);
         return false;
     }
     fade_sound_out(bgm_sound, 5);
@@ -172,7 +173,7 @@ void open_system_menu() {
                 show = true;
                 break;
             case MenuItem::title:
-                if (confirm("タイトルに戻りますか？")) {
+                if (confirm(text_title_question)) {
                     if (return_to_title()) {
                         leave_menu();
                     } else {
@@ -182,7 +183,7 @@ void open_system_menu() {
                 }
                 break;
             case MenuItem::quit:
-                if (confirm("　　終了しますか？")) end_program();
+                if (confirm(text_quit_question)) end_program();
                 break;
             case MenuItem::none:
                 break;

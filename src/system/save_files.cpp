@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_texts.h"
 #include "commands/dispatch.h"
 #include "commands/sound.h"
 #include "platform/kit.h"
@@ -120,8 +121,7 @@ std::string date_line() {
     KitDateTime t{};
     kit_local_time(&t);
     char line[96];
-    std::snprintf(line, sizeof line, "%4d年%2d月%2d日 %2d時%2d分", t.year, t.month, t.day, t.hour,
-                  t.minute);
+    std::snprintf(line, sizeof line, text_save_date_format, t.year, t.month, t.day, t.hour, t.minute);
     return line;
 }
 

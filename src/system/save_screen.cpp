@@ -1,6 +1,7 @@
 // save_screen.cpp — choosing a slot to save the reading position into, or to empty.
 #include "system/save_screen.h"
 
+#include "app/program_texts.h"
 #include "platform/kit.h"
 #include "system/dialog.h"
 #include "system/save_files.h"
@@ -41,10 +42,10 @@ void build(SlotScreen& s) {
     show_built_screen(s);
 }
 
-constexpr const char* save_question[4] = {"", "データ1に保存しますか？", "データ2に保存しますか？",
-                                         "データ3に保存しますか？"};
-constexpr const char* delete_question[4] = {"", "セーブ1を消去しますか？", "セーブ2を消去しますか？",
-                                           "セーブ3を消去しますか？"};
+constexpr const char* save_question[4] = {"", text_save_question_1, text_save_question_2,
+                                         text_save_question_3};
+constexpr const char* delete_question[4] = {"", text_save_delete_question_1, text_save_delete_question_2,
+                                           text_save_delete_question_3};
 
 // A press on slot N's row: empty it (on its label, when used) or save into it.
 void press_on_slot(SlotScreen& s, int n) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/layers.h"
+#include "app/program_texts.h"
 #include "app/timing.h"
 #include "commands/dispatch.h"
 #include "platform/kit.h"
@@ -152,10 +153,10 @@ GlyphClass glyph_class(const ScriptCell& c) {
 bool is_dash(const ScriptCell& c) { return cell_is(c, 0x81, 0x5C); }
 
 void create_fonts() {
-    glyph_font = kit_create_font(font_face, 27, 5, KIT_FONT_AA_EDGE);
-    small_kana_font = kit_create_font(font_face, 25, 5, KIT_FONT_AA_EDGE);
-    delete_label_font = kit_create_font(font_face, 13, 6, KIT_FONT_AA);
-    slot_text_font = kit_create_font(font_face, 17, 6, KIT_FONT_AA);
+    glyph_font = kit_create_font(text_font_face, 27, 5, KIT_FONT_AA_EDGE);
+    small_kana_font = kit_create_font(text_font_face, 25, 5, KIT_FONT_AA_EDGE);
+    delete_label_font = kit_create_font(text_font_face, 13, 6, KIT_FONT_AA);
+    slot_text_font = kit_create_font(text_font_face, 17, 6, KIT_FONT_AA);
 }
 
 void reset_page_history() { std::memset(page_starts, 0, sizeof page_starts); }

@@ -3,9 +3,6 @@
 
 #include "text/script.h"
 
-// The face of every font (Shift-JIS, like every narrow literal of the program).
-constexpr const char font_face[] = "ＭＳ ゴシック";
-
 extern int glyph_font;         // 27, thickness 5, type 35
 extern int small_kana_font;    // 25, thickness 5, type 35
 extern int delete_label_font;  // 13, thickness 6, type 34

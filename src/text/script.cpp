@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/layers.h"
+#include "app/program_texts.h"
 #include "platform/kit.h"
 #include "text/glyph.h"
 #include "text/page_loop.h"
@@ -74,9 +75,9 @@ void load_script(int handle, int size) {
 void load_startup_script() {
     const char* path = "./data/000_0001.txt";
     script_size = kit_file_size(path);
-    kit_draw_text(0, 20, white, "ファイルサイズ%d", script_size);
+    kit_draw_text(0, 20, white, text_file_size, script_size);
     int handle = kit_file_open(path);
-    kit_draw_text(0, 30, white, "%s", opened(handle) ? "ファイルオープン成功" : "ファイルオープン失敗");
+    kit_draw_text(0, 30, white, "%s", opened(handle) ? text_file_open_succeeded : text_file_open_failed);
     if (opened(handle)) load_script(handle, script_size);
     // The reports were drawn on a surface that is never shown; wipe them.
     kit_clear_draw_target();
@@ -110,7 +111,7 @@ bool load_restore_script() {
         load_script(handle, size);
         kit_file_close(handle);
     } else {
-        kit_draw_text(0, 30, white, "ファイルオープン失敗");
+        kit_draw_text(0, 30, white, text_file_open_failed);
     }
     present_frame();
     return ok;
