@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "harness/shift_jis.h"
 #include "platform/headless.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 
 namespace {
 
-const char* const FACE = "ＭＳ ゴシック";
+const std::string face_bytes = sjis("ＭＳ ゴシック");
+const char* const FACE = face_bytes.c_str();
 
 void start_kit() {
     headless_reset();
@@ -31,9 +33,10 @@ void BM_CachedGlyphDraw(benchmark::State& state) {
     int surface = kit_make_surface(100, 100, 1);
     kit_set_draw_target(surface);
     kit_set_blend(KIT_BLEND_PREMULTIPLIED, 255);
-    kit_draw_text_font(0, 0, kit_color(255, 255, 255), font, "%s", "漢");
+    const std::string kan = sjis("漢");
+    kit_draw_text_font(0, 0, kit_color(255, 255, 255), font, "%s", kan.c_str());
     for (auto _ : state) {
-        kit_draw_text_font(0, 0, kit_color(255, 255, 255), font, "%s", "漢");
+        kit_draw_text_font(0, 0, kit_color(255, 255, 255), font, "%s", kan.c_str());
         benchmark::ClobberMemory();
     }
     kit_end();
@@ -47,9 +50,10 @@ void BM_RasteriseTenGlyphs(benchmark::State& state) {
     int surface = kit_make_surface(800, 100, 1);
     kit_set_draw_target(surface);
     kit_set_blend(KIT_BLEND_PREMULTIPLIED, 255);
+    const std::string text = sjis("吾輩は猫である名前は");
     for (auto _ : state) {
         int font = kit_create_font(FACE, 27, 5, KIT_FONT_AA_EDGE);
-        kit_draw_text_font(0, 0, kit_color(255, 255, 255), font, "%s", "吾輩は猫である名前は");
+        kit_draw_text_font(0, 0, kit_color(255, 255, 255), font, "%s", text.c_str());
         kit_delete_font(font);
     }
     kit_end();

@@ -9,6 +9,7 @@
 
 #include "app/layers.h"
 #include "harness/scenario.h"
+#include "harness/shift_jis.h"
 #include "system/menu.h"
 #include "system/save_files.h"
 #include "system/save_screen.h"
@@ -46,7 +47,7 @@ double time_to_first_frame(void (*screen)(), int x, int y) {
 }
 
 void start_engine(Scenario& scene) {
-    scene.write("data/000_0001.txt", "あいうえお■");
+    scene.write("data/000_0001.txt", sjis("あいうえお■"));
     start_up();
     kit_set_draw_target(KIT_BACK_BUFFER);
     kit_set_blend(KIT_BLEND_ALPHA, 255);

@@ -7,6 +7,7 @@
 
 #include "app/layers.h"
 #include "harness/scenario.h"
+#include "harness/shift_jis.h"
 #include "platform/headless.h"
 #include "platform/kit.h"
 #include "text/glyph.h"
@@ -25,7 +26,7 @@ std::string repeat(const std::string& s, int n) {
 
 // 100,000 cells: two-byte kana with a CR LF every 40 characters.
 std::string full_script() {
-    std::string line = repeat("あ", 39) + "\r\n";
+    std::string line = repeat(sjis("あ"), 39) + "\r\n";
     return repeat(line, script_capacity / 40);
 }
 
@@ -51,7 +52,7 @@ BENCHMARK_CAPTURE(load_full_script, pump_without_sound, false)->Unit(benchmark::
 // From the top of a page to the wait at its end: 304 characters, no fade.
 void full_page_with_shift(benchmark::State& state) {
     Scenario scene;
-    scene.write("data/000_0001.txt", repeat("あ", 304) + "■");
+    scene.write("data/000_0001.txt", repeat(sjis("あ"), 304) + sjis("■"));
     start_up();
     headless_set_key(KIT_KEY_LSHIFT, true);
     headless_set_pump_hook([] {
@@ -75,7 +76,7 @@ BENCHMARK(full_page_with_shift)->Unit(benchmark::kMillisecond);
 // frame. The counter gives the time per presented frame.
 void fade_in_per_frame(benchmark::State& state) {
     Scenario scene;
-    scene.write("data/000_0001.txt", "あ■");
+    scene.write("data/000_0001.txt", sjis("あ■"));
     start_up();
     column_x = 696;
     row_y = 58;

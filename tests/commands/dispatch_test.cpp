@@ -4,6 +4,7 @@
 
 #include "command_fixture.h"
 #include "commands/sound.h"
+#include "harness/shift_jis.h"
 #include "text/page_loop.h"
 
 using namespace fixture;
@@ -16,7 +17,7 @@ std::vector<uint32_t> expected_report(Rgb screen, const std::string& what) {
     kit_set_draw_target(KIT_BACK_BUFFER);
     kit_set_blend(KIT_BLEND_ALPHA, 255);
     kit_fill_box(0, 0, 800, 600, kit_color(screen.r, screen.g, screen.b));
-    kit_draw_text(0, 30, kit_color(255, 255, 255), "ファイルがありません%s", what.c_str());
+    kit_draw_text(0, 30, kit_color(255, 255, 255), sjis("ファイルがありません%s").c_str(), what.c_str());
     return pixels(KIT_BACK_BUFFER);
 }
 

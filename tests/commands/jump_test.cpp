@@ -1,6 +1,7 @@
 // The scenario jump: a new script from its first cell, or a report and no change.
 #include "command_fixture.h"
 #include "commands/sound.h"
+#include "harness/shift_jis.h"
 #include "text/glyph.h"
 #include "text/page_loop.h"
 
@@ -58,7 +59,7 @@ TEST_F(CommandTest, JumpToAMissingScriptReportsOnTheCurrentTargetAndChangesNothi
     const auto drawn = pixels(target);
     const int expect = kit_make_surface(800, 600, 1);
     kit_set_draw_target(expect);
-    kit_draw_text(0, 30, kit_color(255, 255, 255), "ファイルオープン失敗");
+    kit_draw_text(0, 30, kit_color(255, 255, 255), sjis("ファイルオープン失敗").c_str());
     EXPECT_EQ(drawn, pixels(expect));
     EXPECT_NE(drawn, std::vector<uint32_t>(drawn.size(), 0u)) << "nothing was drawn";
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/shift_jis.h"
 #include "platform/fonts_internal.h"
 #include "platform/headless.h"
 #include "platform/kit.h"
@@ -14,7 +15,8 @@
 
 namespace {
 
-const char* const FACE = "ＭＳ ゴシック";
+const std::string face_bytes = sjis("ＭＳ ゴシック");
+const char* const FACE = face_bytes.c_str();
 constexpr uint16_t TA = 0x9363;  // 田: a full-width glyph that fills its cell
 constexpr uint16_t A = 0x82A0;   // あ: curves, so anti-aliasing shows many levels
 
@@ -281,7 +283,7 @@ TEST_F(Fonts, TextSitsInItsCellBelowYAndRightOfX) {
     for (int size : {16, 32}) {
         int font = kit_create_font(FACE, size, 5, KIT_FONT_AA);
         int s = canvas(200, 100);
-        kit_draw_text_font(10, 20, kit_color(255, 255, 255), font, "%s", "田");
+        kit_draw_text_font(10, 20, kit_color(255, 255, 255), font, "%s", sjis("田").c_str());
         Box b = ink_of(s);
         ASSERT_FALSE(b.empty()) << size;
         EXPECT_GE(b.x1, 10);
@@ -291,7 +293,7 @@ TEST_F(Fonts, TextSitsInItsCellBelowYAndRightOfX) {
         (size == 16 ? small : large) = b;
 
         kit_clear_draw_target();
-        kit_draw_text_font(10, 20, kit_color(255, 255, 255), font, "田田");
+        kit_draw_text_font(10, 20, kit_color(255, 255, 255), font, sjis("田田").c_str());
         Box two = ink_of(s);
         EXPECT_EQ(two.w(), b.w() + size) << size;
         EXPECT_EQ(two.y1, b.y1);
@@ -325,7 +327,7 @@ TEST_F(Fonts, TextObeysTheBlendAlphaAndDrawBrightness) {
         kit_set_draw_target(s);
         kit_set_blend(KIT_BLEND_PREMULTIPLIED, c.alpha);
         kit_set_draw_brightness(c.r, c.g, c.b);
-        kit_draw_text_font(5, 5, kit_color(255, 255, 255), font, "田");
+        kit_draw_text_font(5, 5, kit_color(255, 255, 255), font, sjis("田").c_str());
         uint32_t max_red = 0, max_green = 0;
         for (uint32_t px : pixels(s)) {
             max_red = std::max(max_red, red(px));
@@ -345,9 +347,9 @@ TEST_F(Fonts, DefaultFontDrawsWithTheGivenEdgeColour) {
     for (auto c : cases) {
         int s = canvas(80, 40);
         if (c.edge_call)
-            kit_draw_text_edge(2, 2, kit_color(255, 255, 255), c.edge, "田");
+            kit_draw_text_edge(2, 2, kit_color(255, 255, 255), c.edge, sjis("田").c_str());
         else
-            kit_draw_text(2, 2, kit_color(255, 255, 255), "田");
+            kit_draw_text(2, 2, kit_color(255, 255, 255), sjis("田").c_str());
         int white = 0, edge = 0;
         for (uint32_t px : pixels(s)) {
             white += px == 0xFFFFFFFF;
@@ -373,29 +375,30 @@ TEST_F(Fonts, BrokenShiftJisDrawsNothingAndNeverCrashes) {
         for (uint32_t px : pixels(s)) ASSERT_EQ(px, 0u) << text;
     }
     // A broken tail takes nothing from what comes before it.
-    kit_draw_text_font(5, 5, kit_color(255, 255, 255), font, "田");
+    kit_draw_text_font(5, 5, kit_color(255, 255, 255), font, sjis("田").c_str());
     auto clean = pixels(s);
     kit_clear_draw_target();
-    kit_draw_text_font(5, 5, kit_color(255, 255, 255), font, "田\x82");
+    kit_draw_text_font(5, 5, kit_color(255, 255, 255), font, (sjis("田") + "\x82").c_str());
     EXPECT_EQ(pixels(s), clean);
     // Longer than the format buffer, and far off the target.
     std::string many(5000, '\x82');
-    kit_draw_text_font(-100000, 5, kit_color(255, 255, 255), font, "%s%s", many.c_str(), "田");
-    kit_draw_text_font(INT32_MAX - 20, INT32_MAX - 10, kit_color(255, 255, 255), font, "田田田");
-    kit_draw_text_font(INT32_MIN, INT32_MIN, kit_color(255, 255, 255), font, "田田田");
-    kit_draw_text_font(5, 5, kit_color(255, 255, 255), -1, "田");
-    kit_draw_text_font(5, 5, kit_color(255, 255, 255), 0, "田");
+    kit_draw_text_font(-100000, 5, kit_color(255, 255, 255), font, "%s%s", many.c_str(), sjis("田").c_str());
+    kit_draw_text_font(INT32_MAX - 20, INT32_MAX - 10, kit_color(255, 255, 255), font, sjis("田田田").c_str());
+    kit_draw_text_font(INT32_MIN, INT32_MIN, kit_color(255, 255, 255), font, sjis("田田田").c_str());
+    kit_draw_text_font(5, 5, kit_color(255, 255, 255), -1, sjis("田").c_str());
+    kit_draw_text_font(5, 5, kit_color(255, 255, 255), 0, sjis("田").c_str());
     kit_draw_text_font(5, 5, kit_color(255, 255, 255), font, nullptr);
 }
 
 TEST_F(Fonts, EachCharacterIsRasterisedOncePerFont) {
     int font = kit_create_font(FACE, 27, 5, KIT_FONT_AA_EDGE);
     canvas(800, 100);
-    const char* page = "あいうえお、田田田。";
+    const std::string page_bytes = sjis("あいうえお、田田田。");
+    const char* page = page_bytes.c_str();
     kit_draw_text_font(0, 0, kit_color(255, 255, 255), font, page);
     int first = font_rasterised_count(font);
     EXPECT_EQ(first, 8);
     kit_draw_text_font(0, 40, kit_color(200, 200, 255), font, page);
-    kit_draw_text_font(0, 60, kit_color(255, 255, 255), font, "%s%s", page, "田");
+    kit_draw_text_font(0, 60, kit_color(255, 255, 255), font, "%s%s", page, sjis("田").c_str());
     EXPECT_EQ(font_rasterised_count(font), first);
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/shift_jis.h"
 #include "../../tools/make_game/script_cells.h"
 #include "../../tools/make_game/ui_layout.h"
 
@@ -33,7 +34,11 @@ std::string read_bytes(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-Cell sjis(const char* two_bytes) { return {uint8_t(two_bytes[0]), uint8_t(two_bytes[1])}; }
+// The cell of one full-width character.
+Cell cell_of(const char* utf8) {
+    const std::string bytes = sjis(utf8);
+    return {uint8_t(bytes[0]), uint8_t(bytes[1])};
+}
 
 const std::map<std::string, std::string> EXTENSION = {
     {"jpg", "jpg"}, {"jp1", "jpg"}, {"jp2", "jpg"}, {"jp3", "jpg"}, {"wav", "wav"}, {"wa2", "wav"},
@@ -181,11 +186,11 @@ TEST(GameScripts, PagesStartAtTheTopAndUseEveryKindOfCharacter) {
                     << s.name << " page " << p.page + 1 << " leaves column " << p.column + 2 << " empty";
             }
             if (c.trail == 0 && c.lead >= 0x20) kinds.insert("half-width");
-            if (c == sjis("―") && p.cell > 0 && s.cells[p.cell - 1] == c) kinds.insert("joined dash");
+            if (c == cell_of("―") && p.cell > 0 && s.cells[p.cell - 1] == c) kinds.insert("joined dash");
             for (const char* rotated : {"「", "」", "『", "』", "（", "）", "ー", "～", "…"})
-                if (c == sjis(rotated)) kinds.insert(rotated);
+                if (c == cell_of(rotated)) kinds.insert(rotated);
             for (const char* small : {"っ", "ゃ", "ょ"})
-                if (c == sjis(small)) kinds.insert("small kana");
+                if (c == cell_of(small)) kinds.insert("small kana");
         }
     }
     for (const char* k : {"hanging", "half-width", "joined dash", "「", "」", "『", "』", "（", "）", "ー", "～", "…",

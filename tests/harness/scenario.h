@@ -37,8 +37,8 @@ public:
 
     const std::filesystem::path& dir() const { return dir_; }
 
-    // Writes bytes to a path relative to the working directory. Narrow string
-    // literals are Shift-JIS already (the build sets the execution charset).
+    // Writes bytes to a path relative to the working directory. Japanese text
+    // is written as Shift-JIS, converted with sjis() (harness/shift_jis.h).
     void write(const std::string& path, const std::string& bytes) {
         auto p = dir_ / path;
         std::filesystem::create_directories(p.parent_path());

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "commands/dispatch.h"
+#include "harness/shift_jis.h"
 #include "system/dialog.h"
 #include "system/history.h"
 #include "system/load_screen.h"
@@ -19,7 +20,7 @@ std::string repeat_text(const std::string& s, int n) {
     return out;
 }
 
-const std::string two_pages = page_of("あい") + page_of("うえ") + "■";
+const std::string two_pages = page_of(sjis("あい")) + page_of(sjis("うえ")) + sjis("■");
 
 class MenuTest : public ::testing::Test {
 protected:
@@ -141,7 +142,7 @@ TEST_F(MenuTest, ReturnToTitle) {
     };
     for (const Case& c : {Case{"title script there", true}, Case{"title script gone", false}}) {
         SCOPED_TRACE(c.name);
-        scene.write("data/other.txt", "abcdef■");
+        scene.write("data/other.txt", sjis("abcdef■"));
         ASSERT_TRUE(load_jump_script("data/other.txt"));
         restart_flag = 0;
         page_count = 3;
@@ -190,7 +191,7 @@ TEST_F(MenuTest, QuitAsksAndEndsWithStatusZeroOnYes) {
 // A history viewer over three recorded pages of "おか" columns; the reader
 // is in the middle of page 3.
 TEST_F(MenuTest, HistoryShowsTheReadingPageUpToItsPositionAndStopsAtTheLimits) {
-    scene.write("data/h.txt", page_of("おか") + page_of("おか") + page_of("おか") + "■");
+    scene.write("data/h.txt", page_of(sjis("おか")) + page_of(sjis("おか")) + page_of(sjis("おか")) + sjis("■"));
     ASSERT_TRUE(load_jump_script("data/h.txt"));
     page_starts[1] = 1;
     page_starts[2] = 49;
@@ -255,15 +256,15 @@ TEST_F(MenuTest, HistoryLayoutSkipsCommandsMarksAndRubyAndKeepsTheLastRowForClos
         std::string text;
         std::string first_column, second_column;
     };
-    const std::string a19 = repeat_text("あ", 19);
+    const std::string a19 = repeat_text(sjis("あ"), 19);
     const std::vector<Case> cases = {
-        {"command and marks take no place, a line break ends the column", "[frame_on.com]あ▲い●う★え\r\nお",
+        {"command and marks take no place, a line break ends the column", sjis("[frame_on.com]あ▲い●う★え\r\nお"),
          "####................", "#..................."},
-        {"a ruby annotation takes no place", "あ{かな}い", "##..................", "...................."},
-        {"an ordinary character moves on from the last row", a19 + "いう", repeat_text("#", 19) + ".",
+        {"a ruby annotation takes no place", sjis("あ{かな}い"), "##..................", "...................."},
+        {"an ordinary character moves on from the last row", a19 + sjis("いう"), repeat_text("#", 19) + ".",
          "##.................."},
-        {"a full stop may take the last row", a19 + "。う", repeat_text("#", 19) + "#", "#..................."},
-        {"the end mark is set like a character", "■あ", "##..................", "...................."},
+        {"a full stop may take the last row", a19 + sjis("。う"), repeat_text("#", 19) + "#", "#..................."},
+        {"the end mark is set like a character", sjis("■あ"), "##..................", "...................."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,7 +316,7 @@ TEST_F(MenuTest, ConfirmAnswersOnThePressAndFadesBackToTheSameScreen) {
         reader.look([] { headless_set_buttons(KIT_MOUSE_LEFT); });
         EXPECT_EQ(SystemScenario::run_with(reader,
                                            [&] {
-                                               answer = confirm("　　終了しますか？");
+                                               answer = confirm(sjis("　　終了しますか？").c_str());
                                                held_on_return = kit_mouse_buttons() & KIT_MOUSE_LEFT;
                                            }),
                   2);

@@ -8,6 +8,7 @@
 
 #include "commands/dispatch.h"
 #include "commands/sound.h"
+#include "harness/shift_jis.h"
 #include "system/load_screen.h"
 #include "system/menu.h"
 #include "system/save_files.h"
@@ -23,13 +24,14 @@ std::string crlf_lines(const std::vector<std::string>& lines) {
 
 // The eleven lines of a used slot, with one line replaced where a case says.
 std::string state_with(int line, const std::string& text) {
-    std::vector<std::string> lines = {"2026年 1月 2日  3時 4分", "data/000_0001.txt", " ", " ", " ", " ", " ",
+    std::vector<std::string> lines = {sjis("2026年 1月 2日  3時 4分"), "data/000_0001.txt", " ", " ", " ", " ", " ",
                                       "2", "49", "1", "0"};
     if (line >= 1) lines[line - 1] = text;
     return crlf_lines(lines);
 }
 
-const std::string title_script = page_of("あい") + page_of("うえ") + page_of("おか") + "■";  // 145 cells
+const std::string title_script =
+    page_of(sjis("あい")) + page_of(sjis("うえ")) + page_of(sjis("おか")) + sjis("■");  // 145 cells
 
 struct DamageCase {
     const char* name;
@@ -88,7 +90,7 @@ class SaveFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(scene.start(title_script));
-        scene.write("data/short.txt", "abcdefghi■");
+        scene.write("data/short.txt", sjis("abcdefghi■"));
     }
     SystemScenario scene;
 };
@@ -134,7 +136,7 @@ TEST_F(SaveFilesTest, ProbeShowsTheDateLineCutToTheScreensLimit) {
     EXPECT_EQ(std::string(probe_slot(1, 30).line1), std::string(29, 'x'));
     EXPECT_EQ(std::string(probe_slot(1, 256).line1), std::string(255, 'x'));
     scene.write("save_01.txt", state_with(0, ""));
-    EXPECT_STREQ(probe_slot(1, 30).line1, "2026年 1月 2日  3時 4分");
+    EXPECT_STREQ(probe_slot(1, 30).line1, sjis("2026年 1月 2日  3時 4分").c_str());
 }
 
 TEST_F(SaveFilesTest, EmptyBgmPathAndNoPagesRoundTrip) {

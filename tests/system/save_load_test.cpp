@@ -8,6 +8,7 @@
 
 #include "commands/dispatch.h"
 #include "commands/sound.h"
+#include "harness/shift_jis.h"
 #include "system/load_screen.h"
 #include "system/menu.h"
 #include "system/save_files.h"
@@ -86,7 +87,8 @@ protected:
 };
 
 TEST_F(SaveLoadTest, SaveWritesTheThreeFilesByteForByteAndDeleteEmptiesTheSlot) {
-    ASSERT_NO_FATAL_FAILURE(scene.start(page_of("あい") + page_of("うえ") + page_of("おか") + "■"));
+    ASSERT_NO_FATAL_FAILURE(
+        scene.start(page_of(sjis("あい")) + page_of(sjis("うえ")) + page_of(sjis("おか")) + sjis("■")));
     headless_set_local_time({2026, 3, 4, 5, 6, 7});
     std::vector<uint32_t> snapshot;
     std::string state_after_save, list_after_save, bmp_after_save;
@@ -117,7 +119,7 @@ TEST_F(SaveLoadTest, SaveWritesTheThreeFilesByteForByteAndDeleteEmptiesTheSlot) 
         .click(at::back_x, at::back_y);
     EXPECT_EQ(SystemScenario::run_page_loop(reader), 1);
 
-    EXPECT_EQ(state_after_save, crlf_lines({"2026年 3月 4日  5時 6分", "data/000_0001.txt", " ", " ", " ", " ",
+    EXPECT_EQ(state_after_save, crlf_lines({sjis("2026年 3月 4日  5時 6分"), "data/000_0001.txt", " ", " ", " ", " ",
                                             " ", "2", "49", "1", "1"}));
     EXPECT_EQ(list_after_save, "1\r\n49\r\n");
     ASSERT_EQ(snapshot.size(), 800u * 600u);
@@ -148,10 +150,10 @@ TEST_F(SaveLoadTest, LoadBringsBackPageBackgroundFrameDimmingMusicAndHistory) {
     save_solid_jpeg((scene.dir() / "data/bg_00002.jpg").string(), 0xC06030);
     save_wav((scene.dir() / "data/BGM_0001.wav").string());
     save_wav((scene.dir() / "data/BGM_0002.wav").string());
-    const std::string page1 = "[bg_00001.jpg][BGM_0001.wav]" + page_of("あい");
-    const std::string page2 = page_of("うえ");
-    const std::string page3 = "[bg_00002.jp2][BGM_0002.wav]" + page_of("おか");
-    ASSERT_NO_FATAL_FAILURE(scene.start(page1 + page2 + page3 + "■"));
+    const std::string page1 = "[bg_00001.jpg][BGM_0001.wav]" + page_of(sjis("あい"));
+    const std::string page2 = page_of(sjis("うえ"));
+    const std::string page3 = "[bg_00002.jp2][BGM_0002.wav]" + page_of(sjis("おか"));
+    ASSERT_NO_FATAL_FAILURE(scene.start(page1 + page2 + page3 + sjis("■")));
 
     std::vector<int> pages_at_save;
     int resume_at_save = 0;
@@ -208,7 +210,7 @@ TEST_F(SaveLoadTest, LoadBringsBackPageBackgroundFrameDimmingMusicAndHistory) {
 }
 
 TEST_F(SaveLoadTest, LoadScreenBackButtonLeavesItShownUntilTheMenuCloses) {
-    ASSERT_NO_FATAL_FAILURE(scene.start(page_of("あい") + "■"));
+    ASSERT_NO_FATAL_FAILURE(scene.start(page_of(sjis("あい")) + sjis("■")));
     std::vector<uint32_t> game_screen, load_screen;
     bool still_shown = false;
     Reader reader;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/dispatch.h"
+#include "harness/shift_jis.h"
 #include "system/menu.h"
 #include "text/text_fixture.h"
 
@@ -42,12 +43,12 @@ void expect_box(const InkBox& got, const InkBox& want) {
 // Ink of one character drawn alone with a font: the reference the placements
 // are measured against. Drawn at (0, 0) of a 100x100 surface and clipped to
 // w x h, as on glyph_surface; unclipped it keeps the edge left of the pen.
-InkBox reference_ink(const char* text, int font, bool clipped = false, int w = 100, int h = 100) {
+InkBox reference_ink(const std::string& text, int font, bool clipped = false, int w = 100, int h = 100) {
     const int o = clipped ? 0 : 20;
     int s = kit_make_surface(140, 140, 1);
     kit_set_draw_target(s);
     kit_set_blend(KIT_BLEND_PREMULTIPLIED, 255);
-    kit_draw_text_font(o, o, kit_color(255, 255, 255), font, "%s", text);
+    kit_draw_text_font(o, o, kit_color(255, 255, 255), font, "%s", text.c_str());
     InkBox b = moved(ink_box(s, 0, 0, o + w, o + h), -o, -o);
     kit_delete_image(s);
     return b;
@@ -74,21 +75,22 @@ protected:
 TEST_F(GlyphTest, EachClassLandsWhereVerticalTextNeedsIt) {
     constexpr int x = 740, y = 58;
     struct Case {
-        const char* text;
+        std::string text;
         // The expected ink on text_layer, from the character drawn alone.
         std::function<InkBox()> layer_ink;
         int screen_dx, screen_dy;  // the screen's light relative to text_layer's
     };
     const std::vector<Case> cases = {
-        {"あ", [] { return moved(reference_ink("あ", glyph_font), x, y); }, 2, 2},
+        {sjis("あ"), [] { return moved(reference_ink(sjis("あ"), glyph_font), x, y); }, 2, 2},
         {"A", [] { return moved(reference_ink("A", glyph_font), x, y); }, 2, 2},
-        {"っ", [] { return moved(reference_ink("っ", small_kana_font), x + 6, y - 3); }, 0, 0},
-        {"、", [] { return moved(reference_ink("、", glyph_font), x + 17, y - 15); }, 0, 0},
-        {"。", [] { return moved(reference_ink("。", glyph_font), x + 17, y - 15); }, 0, 0},
-        {"「", [] { return turned(reference_ink("「", glyph_font, true), 100, 100, x - 18, y + 50); }, 0, 0},
-        {"ー", [] { return turned(reference_ink("ー", glyph_font, true), 100, 100, x - 18, y + 50); }, 0, 0},
-        {"…", [] { return turned(reference_ink("…", glyph_font, true), 100, 100, x - 18, y + 50); }, 0, 0},
-        {"―", [] { return turned(reference_ink("―", glyph_font, true, 29, 29), 29, 29, x + 19, y + 16); }, 0, 0},
+        {sjis("っ"), [] { return moved(reference_ink(sjis("っ"), small_kana_font), x + 6, y - 3); }, 0, 0},
+        {sjis("、"), [] { return moved(reference_ink(sjis("、"), glyph_font), x + 17, y - 15); }, 0, 0},
+        {sjis("。"), [] { return moved(reference_ink(sjis("。"), glyph_font), x + 17, y - 15); }, 0, 0},
+        {sjis("「"), [] { return turned(reference_ink(sjis("「"), glyph_font, true), 100, 100, x - 18, y + 50); }, 0, 0},
+        {sjis("ー"), [] { return turned(reference_ink(sjis("ー"), glyph_font, true), 100, 100, x - 18, y + 50); }, 0, 0},
+        {sjis("…"), [] { return turned(reference_ink(sjis("…"), glyph_font, true), 100, 100, x - 18, y + 50); }, 0, 0},
+        {sjis("―"),
+         [] { return turned(reference_ink(sjis("―"), glyph_font, true, 29, 29), 29, 29, x + 19, y + 16); }, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -104,13 +106,13 @@ TEST_F(GlyphTest, EachClassLandsWhereVerticalTextNeedsIt) {
 
 TEST_F(GlyphTest, TurnedAndPunctuationShapesReadAsVerticalText) {
     constexpr int x = 740, y = 58;
-    start("ー");
+    start(sjis("ー"));
     draw();
     InkBox bar = ink_box(text_layer, 0, 0, 800, 600);
     EXPECT_GT(bar.height(), 3 * bar.width()) << "ー stands as a vertical stroke";
     kit_end();
 
-    start("、");
+    start(sjis("、"));
     draw();
     InkBox comma = ink_box(text_layer, 0, 0, 800, 600);
     EXPECT_GT((comma.x1 + comma.x2) / 2, x + 14) << "right half of the character's square";
@@ -118,7 +120,7 @@ TEST_F(GlyphTest, TurnedAndPunctuationShapesReadAsVerticalText) {
     kit_end();
 
     // 「 turns into ┐: its longest run of ink is the column at the right.
-    start("「");
+    start(sjis("「"));
     draw();
     InkBox b = ink_box(text_layer, 0, 0, 800, 600);
     EXPECT_GT(ink_box(text_layer, b.x2 - 3, 0, b.x2 + 1, 600).height(), b.height() * 3 / 4);
@@ -130,12 +132,12 @@ TEST_F(GlyphTest, DashJoinsOnlyAfterADashCell) {
     // place 19, the second cannot hang and begins the next column at y 30.
     // Only a joined dash reaches above its place's top.
     struct Case {
-        const char* tail;
+        std::string tail;
         bool joined;
     };
-    for (const Case& c : {Case{"――■", true}, Case{"―●―■", false}, Case{"―\r\n―■", false}}) {
+    for (const Case& c : {Case{sjis("――■"), true}, Case{sjis("―●―■"), false}, Case{sjis("―\r\n―■"), false}}) {
         SCOPED_TRACE(c.tail);
-        scene.start(repeat("あ", 18) + c.tail);
+        scene.start(repeat(sjis("あ"), 18) + c.tail);
         headless_set_key(KIT_KEY_LSHIFT, true);
         ASSERT_TRUE(TextScenario::run_first_page());
         EXPECT_EQ(has_ink(text_layer, 696, 10, 740, 30), c.joined);
@@ -143,7 +145,7 @@ TEST_F(GlyphTest, DashJoinsOnlyAfterADashCell) {
         kit_end();
     }
     // Two joined dashes make one unbroken line through both places.
-    start("――", 2, 740, 58);
+    start(sjis("――"), 2, 740, 58);
     script_pos = 1;
     row_y = 30;
     draw();
@@ -160,12 +162,12 @@ TEST_F(GlyphTest, DashJoinsOnlyAfterADashCell) {
 TEST_F(GlyphTest, PresentsPerClassFollowTheInputHeld) {
     enum Input { none, button, shift };
     struct Case {
-        const char* text;
+        std::string text;
         int presents[3];  // with nothing held, the left button, left Shift
     };
     const std::vector<Case> cases = {
-        {"あ", {7, 1, 0}}, {"「", {1, 0, 1}}, {"―", {1, 0, 1}},
-        {"ゃ", {1, 0, 1}}, {"。", {1, 0, 1}}, {"　", {0, 0, 0}},
+        {sjis("あ"), {7, 1, 0}}, {sjis("「"), {1, 0, 1}}, {sjis("―"), {1, 0, 1}},
+        {sjis("ゃ"), {1, 0, 1}}, {sjis("。"), {1, 0, 1}}, {sjis("　"), {0, 0, 0}},
     };
     for (const Case& c : cases)
         for (Input input : {none, button, shift}) {
@@ -179,7 +181,7 @@ TEST_F(GlyphTest, PresentsPerClassFollowTheInputHeld) {
 }
 
 TEST_F(GlyphTest, OrdinaryCharacterFadesInOverWhatLayUnderIt) {
-    start("■");  // a full block: its middle is white at full strength
+    start(sjis("■"));  // a full block: its middle is white at full strength
     constexpr int x = 740, y = 58;
     std::vector<int> steps;
     headless_set_flip_hook([&] {
@@ -202,12 +204,12 @@ TEST_F(GlyphTest, OrdinaryCharacterFadesInOverWhatLayUnderIt) {
 
 TEST_F(GlyphTest, FirstPlaceOfThePageRecordsItsStart) {
     struct Case {
-        const char* text;
+        std::string text;
         int x, y;
         bool recorded;
     };
-    for (const Case& c : {Case{"あ", 740, 30, true}, Case{"　", 740, 30, true}, Case{"あ", 740, 58, false},
-                          Case{"あ", 696, 30, false}}) {
+    for (const Case& c : {Case{sjis("あ"), 740, 30, true}, Case{sjis("　"), 740, 30, true},
+                          Case{sjis("あ"), 740, 58, false}, Case{sjis("あ"), 696, 30, false}}) {
         SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
         start(std::string("xx") + c.text, 3, c.x, c.y);
         std::strcpy(bg_path, "data/bg01.jpg");
@@ -225,14 +227,14 @@ TEST_F(GlyphTest, FirstPlaceOfThePageRecordsItsStart) {
 
 TEST_F(GlyphTest, PointerOnTheLeftStripOpensTheMenuAfterACharacter) {
     struct Case {
-        const char* text;
+        std::string text;
         int mx, my;
         bool active, opens;
     };
     const std::vector<Case> cases = {
-        {"あ", 60, 650, true, true},   {"あ", 61, 300, true, false}, {"あ", 0, 0, false, false},
-        {"「", 30, 300, true, true},   {"、", 30, 300, true, true},  {"っ", 0, 300, true, true},
-        {"　", 30, 300, true, false},  // the full-width space returns before the test
+        {sjis("あ"), 60, 650, true, true},   {sjis("あ"), 61, 300, true, false}, {sjis("あ"), 0, 0, false, false},
+        {sjis("「"), 30, 300, true, true},   {sjis("、"), 30, 300, true, true},  {sjis("っ"), 0, 300, true, true},
+        {sjis("　"), 30, 300, true, false},  // the full-width space returns before the test
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.mx) + "," + std::to_string(c.my));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/dispatch.h"
+#include "harness/shift_jis.h"
 #include "text/text_fixture.h"
 #include "text/glyph.h"
 #include "text/page_loop.h"
@@ -48,7 +49,7 @@ TEST_F(LoaderTest, BytesBecomeCells) {
         std::vector<Cell> cells;
     };
     const std::vector<Case> cases = {
-        {"kana, CR LF, bracket", "あ\r\n[", {{0x82, 0xA0}, {0x0D, 0x0A}, {'[', 0}}},
+        {"kana, CR LF, bracket", sjis("あ\r\n["), {{0x82, 0xA0}, {0x0D, 0x0A}, {'[', 0}}},
         {"CR as the last byte takes the end-of-file byte", "a\r", {{'a', 0}, {0x0D, 0xFF}}},
         {"lone lead byte at the end", std::string("a\x82", 2), {{'a', 0}, {0x82, 0xFF}}},
         {"one-byte cells",
@@ -72,7 +73,7 @@ TEST_F(LoaderTest, BytesBecomeCells) {
 }
 
 TEST_F(LoaderTest, ShorterScriptLeavesTheOldTailButReadsAsEnded) {
-    scene.write("data/long.txt", repeat("い", 20));
+    scene.write("data/long.txt", repeat(sjis("い"), 20));
     load_file("data/long.txt");
     scene.write("data/short.txt", "abcdefghij");
     load_file("data/short.txt");
@@ -92,7 +93,7 @@ TEST_F(LoaderTest, ShorterScriptLeavesTheOldTailButReadsAsEnded) {
 
 TEST_F(LoaderTest, OversizedScriptLoadsItsFirstHundredThousandCells) {
     std::string bytes(script_capacity - 1, 'a');
-    bytes += "あいう";  // cell 100,000 is あ; い and う do not fit
+    bytes += sjis("あいう");  // cell 100,000 is あ; い and う do not fit
     scene.write("data/big.txt", bytes);
     load_file("data/big.txt");
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/shift_jis.h"
 #include "system/load_screen.h"
 #include "text/text_fixture.h"
 
@@ -30,15 +31,15 @@ protected:
 
 TEST_F(PageLoopTest, OnlyClosingPunctuationTakesTheHangingPlace) {
     struct Case {
-        const char* last;
+        std::string last;
         bool hangs;
     };
-    const std::vector<Case> cases = {{"）", true},  {"」", true},  {"』", true}, {"、", true},
-                                     {"。", true},  {"あ", false}, {"「", false}, {"ー", false},
-                                     {"っ", false}, {"（", false}, {"・", false}};
+    const std::vector<Case> cases = {{sjis("）"), true},  {sjis("」"), true},  {sjis("』"), true}, {sjis("、"), true},
+                                     {sjis("。"), true},  {sjis("あ"), false}, {sjis("「"), false}, {sjis("ー"), false},
+                                     {sjis("っ"), false}, {sjis("（"), false}, {sjis("・"), false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.last);
-        first_page(repeat("あ", 19) + c.last + "■");
+        first_page(repeat(sjis("あ"), 19) + c.last + sjis("■"));
         // Hanging, it ends the first column and the second stays empty;
         // otherwise it begins the second column.
         EXPECT_EQ(column_inked(text_layer, 696), !c.hangs);
@@ -57,11 +58,11 @@ TEST_F(PageLoopTest, ColumnBreakEndsTheColumnAndAPageStartsOnlyAtItsFirstPlace) 
         int resume_pos;
     };
     const std::vector<Case> cases = {
-        {"break after a character", "あ\r\nい■", {740, 696}, 2, 1},
-        {"break as the first cell of a column", "あ\r\n\r\nい■", {740, 652}, 2, 1},
-        {"break as the first cell of a page", "\r\nあ■", {696}, 1, 1},
-        {"full-width space first still records", "　\r\nあ■", {696}, 2, 1},
-        {"marks take no place", "●▲★あ■", {740}, 2, 4},
+        {"break after a character", sjis("あ\r\nい■"), {740, 696}, 2, 1},
+        {"break as the first cell of a column", sjis("あ\r\n\r\nい■"), {740, 652}, 2, 1},
+        {"break as the first cell of a page", sjis("\r\nあ■"), {696}, 1, 1},
+        {"full-width space first still records", sjis("　\r\nあ■"), {696}, 2, 1},
+        {"marks take no place", sjis("●▲★あ■"), {740}, 2, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,7 +78,7 @@ TEST_F(PageLoopTest, ColumnBreakEndsTheColumnAndAPageStartsOnlyAtItsFirstPlace) 
 }
 
 TEST_F(PageLoopTest, FullPageHolds304CharactersOnTheGrid) {
-    first_page(repeat("あ", 304) + "い■");
+    first_page(repeat(sjis("あ"), 304) + sjis("い■"));
     EXPECT_EQ(script_pos, 305);
     for (int x = 740; x >= 80; x -= column_width) {
         SCOPED_TRACE(x);
@@ -110,11 +111,11 @@ TEST_F(PageLoopTest, ClickWaitRightAfterAFullPageTakesASecondAdvance) {
         std::string boundary;
         int presses;
     };
-    for (const Case& c : {Case{"plain page", "", 1}, Case{"click wait", "▲", 2}}) {
+    for (const Case& c : {Case{"plain page", "", 1}, Case{"click wait", sjis("▲"), 2}}) {
         SCOPED_TRACE(c.name);
         // The last column ends in the hanging place, so the page is full
         // before the boundary cells are met.
-        scene.start(repeat("あ", 304) + "」" + c.boundary + "い■");
+        scene.start(repeat(sjis("あ"), 304) + sjis("」") + c.boundary + sjis("い■"));
         headless_set_key(KIT_KEY_LSHIFT, true);
         auto reader = std::make_shared<Reader>();
         int flips_at_full = -1;
@@ -135,7 +136,7 @@ TEST_F(PageLoopTest, ClickWaitRightAfterAFullPageTakesASecondAdvance) {
 }
 
 TEST_F(PageLoopTest, EndMarkLeavesEveryLaterPlaceAndPageEmpty) {
-    scene.start("あ■い");
+    scene.start(sjis("あ■い"));
     auto reader = std::make_shared<Reader>();
     int pages_full = 0;
     bool was_full = false;
@@ -166,7 +167,7 @@ TEST_F(PageLoopTest, MissingFirstScriptLeavesEmptyPages) {
 }
 
 TEST_F(PageLoopTest, RubyStandsBesideItsBaseAndOnTheShadowLayer) {
-    first_page("{るび}漢字■");
+    first_page(sjis("{るび}漢字■"));
     // The base text begins in the first place, the reading just right of it.
     InkBox base = ink_box(text_layer, 740, 30, 740 + 27, 100);
     InkBox ruby = ink_box(text_shadow_layer, 0, 0, 800, 600);
@@ -191,11 +192,11 @@ TEST_F(PageLoopTest, RubyStandsBesideItsBaseAndOnTheShadowLayer) {
 // with left Shift held) stays on the screen when the next character fades in
 // over the same square.
 TEST_F(PageLoopTest, NextCharacterKeepsWhatWasDrawnBeforeIt) {
-    scene.start("{るび}漢■");
+    scene.start(sjis("{るび}漢■"));
     ASSERT_TRUE(TextScenario::run_first_page());  // nothing held: the full fade-in
     EXPECT_TRUE(has_ink(KIT_BACK_BUFFER, 740 + 31, 30, 740 + 44, 60)) << "ruby right of the base";
 
-    first_page(repeat("あ", 40) + "■");
+    first_page(repeat(sjis("あ"), 40) + sjis("■"));
     for (int x : {740, 696}) {
         SCOPED_TRACE(x);
         InkBox screen = light_box(KIT_BACK_BUFFER, x, 0, x + column_width, 600);
@@ -207,14 +208,14 @@ TEST_F(PageLoopTest, NextCharacterKeepsWhatWasDrawnBeforeIt) {
 }
 
 TEST_F(PageLoopTest, RubyMetInTheHangingPlaceMovesWithItsBase) {
-    first_page(repeat("あ", 19) + "{るび}漢■");
+    first_page(repeat(sjis("あ"), 19) + sjis("{るび}漢■"));
     EXPECT_FALSE(column_inked(text_shadow_layer, 740));
     EXPECT_TRUE(column_inked(text_shadow_layer, 696));
     EXPECT_TRUE(has_ink(text_layer, 696, 30, 696 + 27, 58));
 }
 
 TEST_F(PageLoopTest, RotatedRubyKeepsTheFontTypeInForce) {
-    first_page("{ーー}あ■");
+    first_page(sjis("{ーー}あ■"));
     EXPECT_EQ(kit_default_font_size(), 13);
     EXPECT_EQ(kit_default_font_type(), 0);
     InkBox ruby = ink_box(text_shadow_layer, 0, 0, 800, 600);
@@ -254,7 +255,7 @@ TEST_F(PageLoopTest, EndsOnCloseRequestOrWhenTheWindowIsGone) {
     for (const Case& c : {Case{"close request", headless_request_close, true},
                           Case{"window gone", headless_destroy_window, false}}) {
         SCOPED_TRACE(c.name);
-        scene.start(repeat("あ", 40) + "■");
+        scene.start(repeat(sjis("あ"), 40) + sjis("■"));
         headless_set_key(KIT_KEY_LSHIFT, true);
         int pumps = 0;
         headless_set_pump_hook([&] {
@@ -278,7 +279,7 @@ TEST_F(PageLoopTest, EndsOnCloseRequestOrWhenTheWindowIsGone) {
 }
 
 TEST_F(PageLoopTest, RestartBeginsAgainAtCellOneOverTheOldText) {
-    scene.start(repeat("あ", 5) + "い■");
+    scene.start(repeat(sjis("あ"), 5) + sjis("い■"));
     headless_set_key(KIT_KEY_LSHIFT, true);
     bool restarted = false;
     int drawn_after = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/shift_jis.h"
 #include "text/text_fixture.h"
 #include "text/waits.h"
 
@@ -62,7 +63,7 @@ Outcome run_wait(void (*wait)(), const std::map<int, Input>& timeline, int limit
 
 class WaitTest : public ::testing::Test {
 protected:
-    void SetUp() override { scene.start("■"); }
+    void SetUp() override { scene.start(sjis("■")); }
     TextScenario scene;
 };
 
@@ -134,7 +135,7 @@ TEST_F(WaitTest, CloseRequestEndsTheProgramFromAWait) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!headless_window_open()) scene.start("■");
+        if (!headless_window_open()) scene.start(sjis("■"));
         Outcome out = run_wait(c.wait, c.timeline, 300);
         EXPECT_EQ(out.status, c.ends ? 0 : -2);
         EXPECT_EQ(headless_window_open(), !c.ends);
