@@ -2,9 +2,10 @@
 // white on a black surface of the headless kit and read back as coverage.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <map>
+#include <string>
 
+#include "harness/shift_jis.h"
 #include "make_game.h"
 #include "platform/headless.h"
 #include "platform/kit.h"
@@ -20,7 +21,7 @@ std::map<int, int> fonts;  // size -> handle
 int font_of_size(int size) {
     auto it = fonts.find(size);
     if (it != fonts.end()) return it->second;
-    int handle = kit_create_font("ＭＳ ゴシック", size, 5, KIT_FONT_AA);
+    int handle = kit_create_font(sjis("ＭＳ ゴシック").c_str(), size, 5, KIT_FONT_AA);
     fonts[size] = handle;
     return handle;
 }
@@ -48,18 +49,19 @@ void stop_labels() {
 
 bool labels_available() { return available; }
 
-Mask text_mask(const char* sjis, int size) {
+Mask text_mask(const char* utf8, int size) {
     Mask m;
     if (!available) return m;
+    const std::string text = sjis(utf8);
     int font = font_of_size(size);
-    int sw = size * int(std::strlen(sjis)) + 16, sh = size * 2 + 16;
+    int sw = size * int(text.size()) + 16, sh = size * 2 + 16;
     int surface = kit_make_surface(sw, sh, 0);
     if (font < 0 || surface < 0) return m;
     kit_set_draw_target(surface);
     kit_clear_draw_target();
     kit_set_blend(KIT_BLEND_ALPHA, 255);
     kit_set_draw_brightness(255, 255, 255);
-    kit_draw_text_font(8, 8, kit_color(255, 255, 255), font, "%s", sjis);
+    kit_draw_text_font(8, 8, kit_color(255, 255, 255), font, "%s", text.c_str());
     int w = 0, h = 0;
     const uint32_t* px = kit_image_pixels(surface, &w, &h);
     int x1 = w, y1 = h, x2 = -1, y2 = -1;
@@ -81,9 +83,9 @@ Mask text_mask(const char* sjis, int size) {
     return m;
 }
 
-Mask fitted_text_mask(const char* sjis, int max_size, int max_w, int max_h) {
+Mask fitted_text_mask(const char* utf8, int max_size, int max_w, int max_h) {
     for (int size = max_size; size >= 8; --size) {
-        Mask m = text_mask(sjis, size);
+        Mask m = text_mask(utf8, size);
         if (m.w == 0) return m;
         if (m.w <= max_w && m.h <= max_h) return m;
     }
@@ -95,11 +97,11 @@ void draw_mask(Canvas& cv, const Mask& m, int x, int y, const Rgba& c) {
         for (int xx = 0; xx < m.w; ++xx) blend(cv, x + xx, y + yy, c, m.at(xx, yy));
 }
 
-void draw_label(Canvas& cv, const char* sjis, int x1, int y1, int x2, int y2, int max_size,
+void draw_label(Canvas& cv, const char* utf8, int x1, int y1, int x2, int y2, int max_size,
                 const Rgba& c) {
     constexpr int margin = 3;
     int bw = x2 - x1 + 1 - 2 * margin, bh = y2 - y1 + 1 - 2 * margin;
-    Mask m = fitted_text_mask(sjis, max_size, bw, bh);
+    Mask m = fitted_text_mask(utf8, max_size, bw, bh);
     if (m.w == 0) return;
     int x = x1 + margin + (bw - m.w) / 2, y = y1 + margin + (bh - m.h) / 2;
     // A soft dark shadow first, kept inside the rectangle, then the ink.

@@ -47,19 +47,20 @@ void save_jpeg(const Canvas& cv, const std::filesystem::path& path, int quality)
 
 // ---- labels from the kit's fonts
 
-// A coverage mask of one line of Shift-JIS text, cropped to its ink.
+// A coverage mask of one line of text, cropped to its ink. Label texts are
+// UTF-8 here and drawn through the kit as Shift-JIS.
 struct Mask {
     int w = 0, h = 0;
     std::vector<float> k;  // 0..1
     float at(int x, int y) const { return k[size_t(y) * w + x]; }
 };
 bool labels_available();  // the kit's fonts could be started
-Mask text_mask(const char* sjis, int size);
+Mask text_mask(const char* utf8, int size);
 // The biggest label (size max_size down to 8) whose ink fits max_w x max_h.
-Mask fitted_text_mask(const char* sjis, int max_size, int max_w, int max_h);
+Mask fitted_text_mask(const char* utf8, int max_size, int max_w, int max_h);
 void draw_mask(Canvas& cv, const Mask& m, int x, int y, const Rgba& c);
 // Centres a fitted label in the inclusive rectangle, with a margin, in colour c.
-void draw_label(Canvas& cv, const char* sjis, int x1, int y1, int x2, int y2, int max_size,
+void draw_label(Canvas& cv, const char* utf8, int x1, int y1, int x2, int y2, int max_size,
                 const Rgba& c);
 void start_labels();
 void stop_labels();

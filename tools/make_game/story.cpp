@@ -1,13 +1,15 @@
 // story.cpp — the demo scenario, "風鈴の鳴る町", in two scripts. Each script is
-// a list of pages; a page is its commands and text, with "\n" where a column
-// ends. The writer turns "\n" into CR LF and fills every page with empty
-// columns up to the sixteenth, so each page ends where the story says it does.
+// a list of pages; a page is its commands and text (UTF-8), with "\n" where a
+// column ends. The writer turns the text into Shift-JIS and "\n" into CR LF,
+// and fills every page with empty columns up to the sixteenth, so each page
+// ends where the story says it does.
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "harness/shift_jis.h"
 #include "make_game.h"
 #include "script_cells.h"
 
@@ -234,12 +236,12 @@ std::string build(const Pages& pages, const char* name) {
     for (size_t i = 0; i < pages.size(); ++i) {
         // The script so far ends with a whole page, so its layout counts finished pages.
         int before = script.empty() ? 0 : game_script::lay_out(game_script::cut_cells(script)).pages;
-        script += with_crlf(pages[i]);
+        script += with_crlf(sjis(pages[i]));
         if (game_script::lay_out(game_script::cut_cells(script)).pages > before + 1)
             throw std::runtime_error(std::string(name) + ": page " + std::to_string(i + 1) + " does not fit");
         if (i + 1 < pages.size()) script += pad_page(script);
     }
-    script += "■";
+    script += sjis("■");
     check_no_stray_empty_columns(script, name);
     return script;
 }

@@ -12,7 +12,7 @@ struct Rect {
 };
 
 struct Button {
-    const char* label;  // Shift-JIS; empty for areas the player labels itself
+    const char* label;  // UTF-8 (drawn as Shift-JIS); empty for areas the player labels itself
     Rect rect;
 };
 
