@@ -50,8 +50,8 @@ size_t utf8_length(const unsigned char* p, size_t left) {
     return n;
 }
 
-// The Shift-JIS bytes of a UTF-8 text, or a message naming the character
-// that stopped the conversion.
+// Puts the Shift-JIS bytes of a UTF-8 text into out; what stopped the
+// conversion (naming the character), or nothing when it went through.
 std::string to_sjis(iconv_t cd, const std::string& utf8, std::string& out) {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     out.assign(utf8.size() + 1, '\0');  // never longer than the UTF-8 it comes from
