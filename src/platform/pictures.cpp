@@ -514,4 +514,6 @@ void pictures_shutdown() {
     jpeg_decoder = nullptr;
 }
 
+void pictures_forget_kept() { store.kept.clear(); }
+
 int picture_decode_count() { return store.decodes; }

@@ -27,6 +27,9 @@ constexpr size_t PICTURE_CACHE_BYTES = size_t(24) << 20;
 
 // Forgets every kept picture and frees the decoders' buffers (kit_end).
 void pictures_shutdown();
+// Forgets the kept pictures only, so the next load of each decodes again
+// (benchmarks of the decoder).
+void pictures_forget_kept();
 // How many files have been decoded since start (a load served from the kept
 // pictures does not count). For tests and benchmarks.
 int picture_decode_count();
