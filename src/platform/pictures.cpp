@@ -433,6 +433,11 @@ KeptPicture* find_kept(const char* path) {
     return nullptr;
 }
 
+void forget(const char* path) {
+    store.kept.erase(std::remove_if(store.kept.begin(), store.kept.end(), [&](const KeptPicture& k) { return k.path == path; }),
+                     store.kept.end());
+}
+
 bool settled(const FileIdentity& id) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -442,7 +447,7 @@ bool settled(const FileIdentity& id) {
 
 // Notes a decoded picture: the first decode of a file only remembers it, the
 // second (the same file, unchanged and settled) keeps a copy of its pixels.
-void remember(const char* path, const FileIdentity& id, const Surface& decoded) {
+void remember_or_throw(const char* path, const FileIdentity& id, const Surface& decoded) {
     KeptPicture* k = find_kept(path);
     const size_t bytes = decoded.px.size() * sizeof(uint32_t);
     if (k && k->identity == id && bytes <= PICTURE_CACHE_BYTES && settled(id)) {
@@ -459,9 +464,14 @@ void remember(const char* path, const FileIdentity& id, const Surface& decoded) 
     while (kept_bytes() > PICTURE_CACHE_BYTES) drop_least_recent();
 }
 
-void forget(const char* path) {
-    store.kept.erase(std::remove_if(store.kept.begin(), store.kept.end(), [&](const KeptPicture& k) { return k.path == path; }),
-                     store.kept.end());
+// Keeping is a saving, never a reason to fail a load: short of memory, the
+// file is simply not remembered.
+void remember(const char* path, const FileIdentity& id, const Surface& decoded) {
+    try {
+        remember_or_throw(path, id, decoded);
+    } catch (const std::bad_alloc&) {
+        forget(path);
+    }
 }
 
 std::unique_ptr<Surface> load(const char* path) {
