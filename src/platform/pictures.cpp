@@ -77,7 +77,6 @@ struct JpegLayout {
     uint8_t precision[JPEG_MAX_COMPONENTS][JPEG_COEFFICIENTS];
     bool component_seen[JPEG_MAX_COMPONENTS] = {};
     int scans = 0;
-    bool ends_with_eoi = false;  // an end-of-image marker follows the last scan
 
     JpegLayout() { std::memset(precision, 255, sizeof precision); }
 
@@ -142,10 +141,7 @@ bool walk_jpeg(const uint8_t* d, size_t n, JpegLayout& out) {
         const uint8_t m = d[i + 1];
         if (m == 0xFF) { ++i; continue; }  // fill byte
         if (m == 0xD8 || (m >= 0xD0 && m <= 0xD7) || m == 0x01) { i += 2; continue; }
-        if (m == JPEG_EOI) {
-            out.ends_with_eoi = out.scans > 0;
-            return frame;
-        }
+        if (m == JPEG_EOI) return frame;
         if (i + 4 > n) break;
         const size_t len = be16(d + i + 2);
         if (len < 2 || i + 2 + len > n) break;
@@ -169,6 +165,18 @@ bool walk_jpeg(const uint8_t* d, size_t n, JpegLayout& out) {
     return frame;
 }
 
+// Whether an end-of-image marker comes after the last start of scan. Read
+// from the bytes alone, as the old loader did, so a file that has its marker
+// loads as it always did even where damage inside a scan misleads the walk.
+bool has_end_marker(const uint8_t* d, size_t n) {
+    for (size_t k = n - 1; k-- > 0;) {
+        if (d[k] != 0xFF) continue;
+        if (d[k + 1] == JPEG_EOI) return true;
+        if (d[k + 1] == JPEG_SOS) return false;
+    }
+    return false;
+}
+
 // One decompressor for the run: it keeps its working memory between pictures.
 tjhandle jpeg_decoder = nullptr;
 
@@ -178,7 +186,7 @@ bool decode_jpeg(const uint8_t* d, size_t n, const JpegLayout& layout, Surface& 
     // A file whose scans are all there but whose end-of-image marker is not
     // decodes as if it had one; then any warning means data is missing.
     std::vector<uint8_t> ended;
-    const bool append_eoi = !layout.ends_with_eoi;
+    const bool append_eoi = !has_end_marker(d, n);
     if (append_eoi) {
         if (!layout.scans_complete()) return fail(why, "cut off before its last scan"), false;
         ended.reserve(n + 2);

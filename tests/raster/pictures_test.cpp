@@ -214,11 +214,16 @@ TEST_F(Pictures, JpegWithoutEndMarkerLoadsButACutOneDoesNot) {
     ASSERT_EQ(progressive.substr(progressive.size() - 2), "\xFF\xD9");
     const size_t last_scan = last_scan_start(progressive);
     ASSERT_GT(last_scan, 200u);
+    // Damage inside the scan that reads as a marker: with its end marker the
+    // file loads as it always did, what decodes of it.
+    std::string damaged = baseline;
+    damaged.replace(damaged.size() / 2, 4, "\xFF\xC4\x00\x02");
     struct Case {
         const char* name;
         std::string bytes;
         const char* same_as;  // the whole file it must equal; null: refused
     } cases[] = {
+        {"damaged.jpg", damaged, "damaged.jpg"},
         {"baseline.jpg", baseline, "baseline.jpg"},
         {"baseline_no_eoi.jpg", baseline.substr(0, baseline.size() - 2), "baseline.jpg"},
         {"progressive.jpg", progressive, "progressive.jpg"},
