@@ -1,6 +1,7 @@
 // CPU time of the menu's heavy moments on the headless provider: opening the
 // menu (snapshot, panel, the 32-wide blur) up to its first faded frame, and
-// building the save screen with three thumbnails up to its first frame.
+// building the save and load screens, each with its picture and three
+// thumbnails, up to their first frame.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -10,6 +11,7 @@
 #include "app/layers.h"
 #include "harness/scenario.h"
 #include "harness/shift_jis.h"
+#include "system/load_screen.h"
 #include "system/menu.h"
 #include "system/save_files.h"
 #include "system/save_screen.h"
@@ -23,7 +25,7 @@ double thread_cpu_seconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Runs screen() with a reader that presses at (x, y) once the screen waits;
+// Runs screen() with a reader that presses and releases at (x, y) once the screen waits;
 // gives the CPU time from the call to its first presented frame.
 double time_to_first_frame(void (*screen)(), int x, int y) {
     const double start = thread_cpu_seconds();
@@ -37,7 +39,9 @@ double time_to_first_frame(void (*screen)(), int x, int y) {
         pumps_without_flip = flips == last_flips ? pumps_without_flip + 1 : 0;
         last_flips = flips;
         headless_set_mouse(x, y);
-        headless_set_buttons(pumps_without_flip > 20 ? KIT_MOUSE_LEFT : 0);
+        // A press once the screen idles, then a release (the load screen's
+        // back button waits for it).
+        headless_set_buttons(pumps_without_flip > 20 && pumps_without_flip <= 40 ? KIT_MOUSE_LEFT : 0);
     });
     screen();
     headless_set_flip_hook({});
@@ -72,18 +76,34 @@ void BM_MenuBackdropBlur(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuBackdropBlur)->Unit(benchmark::kMillisecond);
 
-void BM_SaveScreenBuildWithThreeThumbnails(benchmark::State& state) {
-    Scenario scene;
-    start_engine(scene);
+// Three used slots, and the screens' own pictures from the demo game.
+void write_three_slots(Scenario& scene) {
+    scene.copy_from_source("game/data/save_menu.png", "data/save_menu.png");
+    scene.copy_from_source("game/data/load_menu.png", "data/load_menu.png");
     menu_snapshot = kit_make_surface(800, 600, 0);
     kit_set_draw_target(menu_snapshot);
     kit_fill_box(0, 0, 800, 600, kit_color(200, 60, 30));
     for (int slot = 1; slot <= 3; ++slot) write_slot_files(slot);
     kit_delete_image(menu_snapshot);
     menu_snapshot = -1;
+}
+
+// The pointer rests on the back button, so each screen returns after its first frame.
+void BM_SaveScreenBuildWithThreeThumbnails(benchmark::State& state) {
+    Scenario scene;
+    start_engine(scene);
+    write_three_slots(scene);
     for (auto _ : state) state.SetIterationTime(time_to_first_frame(open_save_screen, 640, 550));
 }
 BENCHMARK(BM_SaveScreenBuildWithThreeThumbnails)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LoadScreenBuildWithThreeThumbnails(benchmark::State& state) {
+    Scenario scene;
+    start_engine(scene);
+    write_three_slots(scene);
+    for (auto _ : state) state.SetIterationTime(time_to_first_frame(open_load_screen, 640, 550));
+}
+BENCHMARK(BM_LoadScreenBuildWithThreeThumbnails)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One slot's thumbnail: the 800 x 600 BMP loaded, stretched, halved and drawn.
 void BM_SlotThumbnail(benchmark::State& state) {

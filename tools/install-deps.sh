@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-image-dev
+  libsdl2-dev libsdl2-image-dev libturbojpeg0-dev libpng-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,10 +1,13 @@
 // kit_core.cpp — the kit's lifecycle and the calls it forwards to the provider:
 // the settings taken before start, start and end, the flip, input, clock and
 // the message pump.
+#include <malloc.h>
+
 #include <cstring>
 
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
+#include "platform/pictures.h"
 
 namespace {
 
@@ -12,6 +15,22 @@ namespace {
 ProviderConfig settings;
 bool running = false;
 uint64_t work_count = 0;
+
+// Pictures, layers and their scratch are a few megabytes each, made and freed
+// again and again. By default the C library maps each anew and hands it back
+// to the kernel when freed, so every picture load faults its pages in afresh
+// (about a thousand faults for a background). Kept in the heap instead, a
+// freed picture's memory serves the next one.
+constexpr int MMAP_THRESHOLD_BYTES = 32 << 20;  // the largest the C library allows
+constexpr int TRIM_THRESHOLD_BYTES = 128 << 20;
+
+void tune_allocator() {
+    static bool tuned = false;
+    if (tuned) return;
+    tuned = true;
+    mallopt(M_MMAP_THRESHOLD, MMAP_THRESHOLD_BYTES);
+    mallopt(M_TRIM_THRESHOLD, TRIM_THRESHOLD_BYTES);
+}
 
 }  // namespace
 
@@ -60,6 +79,7 @@ void kit_reset_settings() { settings = ProviderConfig{}; }
 int kit_init() {
     // A second start begins from nothing, like a fresh process would.
     if (running) kit_end();
+    tune_allocator();
     if (provider_init(settings) != 0) return -1;
     running = true;
     raster_init(settings.width, settings.height);
@@ -73,6 +93,7 @@ void kit_end() {
     running = false;
     sound_shutdown();
     files_shutdown();
+    pictures_shutdown();
     fonts_shutdown();
     raster_shutdown();
     provider_end();

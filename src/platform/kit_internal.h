@@ -7,18 +7,45 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "kit.h"
 
 // ---------------------------------------------------------------- surfaces
 
+// Gives a vector's new elements no value: resize leaves them as the memory
+// was. Pixels are always written after they are made (a fill, a copy or a
+// decoder), so clearing them first would only cost a pass over the memory.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+// Pixels whose resize does not clear: use assign(n, value) where they must start at a value.
+using PixelVector = std::vector<uint32_t, UninitializedAllocator<uint32_t>>;
+
 struct Surface {
     int w = 0, h = 0;
     bool alpha = false;     // has an alpha channel (otherwise alpha reads as 255)
     bool target = true;     // may be a draw target
     bool keyed = false;     // colour key applies when drawn with transparency
-    std::vector<uint32_t> px;  // 0xAARRGGBB, row-major
+    PixelVector px;  // 0xAARRGGBB, row-major; resize leaves new pixels unset
 };
 
 // The surface behind a handle (the reserved targets included), or null.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <new>
 
 #include "platform/headless.h"
 #include "platform/kit.h"
@@ -89,9 +90,14 @@ int kit_volume_gain_hundredths_db(int volume) {
 int kit_load_sound(const char* path) {
     auto data = decode_sound(path);
     if (!data || state.next_handle == INT_MAX) return -1;
-    int handle = state.next_handle++;
-    state.sounds[handle].data = std::move(data);
-    return handle;
+    try {
+        int handle = state.next_handle;
+        state.sounds[handle].data = std::move(data);
+        ++state.next_handle;
+        return handle;
+    } catch (const std::bad_alloc&) {
+        return -1;  // no room for the handle: the sound is let go like any that cannot load
+    }
 }
 
 void kit_play_sound(int handle, int mode) {

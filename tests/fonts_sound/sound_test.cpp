@@ -2,6 +2,7 @@
 // the volume scale as the mixer applies it, and broken files.
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/fifo_guard.h"
 #include "platform/headless.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
@@ -256,4 +258,74 @@ TEST_F(Sound, BrokenFilesFailOrPlayWhatDecodes) {
     EXPECT_EQ(kit_load_sound((dir_ + "/missing.wav").c_str()), -1);
     EXPECT_EQ(kit_load_sound(nullptr), -1);
     EXPECT_EQ(kit_load_sound(dir_.c_str()), -1);
+}
+
+namespace {
+
+// Loads a sound and keeps what the kit printed on stderr.
+int load_reporting(const std::string& path, std::string& printed) {
+    testing::internal::CaptureStderr();
+    const int h = kit_load_sound(path.c_str());
+    printed = testing::internal::GetCapturedStderr();
+    return h;
+}
+
+}  // namespace
+
+// Only RIFF WAVE and MP3 load, whatever the name says: every other format
+// libsndfile knows is refused (a FLAC of silence at 1000 Hz holds 9 hours in
+// 110 KB). An MP3 may open with an ID3v2 tag.
+TEST_F(Sound, OnlyWaveAndMp3LoadWhateverTheName) {
+    struct Case { const char* name; int rate, format; bool loads; } cases[] = {
+        {"se_bell1.wav", 1000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, false},
+        {"aiff.wav", 44100, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, false},
+        {"vorbis.wav", 44100, SF_FORMAT_OGG | SF_FORMAT_VORBIS, false},
+        {"au.wav", 44100, SF_FORMAT_AU | SF_FORMAT_PCM_16, false},
+        {"w64.wav", 44100, SF_FORMAT_W64 | SF_FORMAT_PCM_16, false},
+        {"wave.mp3", 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16, true},
+        {"mp3.wav", 44100, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, true},
+        {"half_rate.mp3", 22050, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, true},
+    };
+    for (const auto& c : cases) {
+        std::string printed;
+        const int h = load_reporting(sine(c.name, c.rate, 1, 0.5, c.format), printed);
+        EXPECT_EQ(h > 0, c.loads) << c.name;
+        if (c.loads) continue;
+        EXPECT_NE(printed.find(std::string(c.name) + ": not a RIFF WAVE or MP3"), std::string::npos) << printed;
+    }
+    // An ID3v2 tag of 300 bytes (its size in 7-bit bytes) before the first frame.
+    std::string tag = std::string("ID3\x03\x00\x00\x00\x00\x02\x2C", 10) + std::string(300, '\0');
+    EXPECT_GT(kit_load_sound(bytes("tagged.mp3", tag + read(dir_ + "/mp3.wav")).c_str()), 0);
+}
+
+// Playing time is limited to 30 minutes, counted in time: at 1000 frames a
+// second that is 1.8 MB of 8-bit WAV. A file over 64 MB is refused unread.
+TEST_F(Sound, LimitsOfTimeAndSize) {
+    struct Case { const char* name; double seconds; bool loads; } cases[] = {
+        {"thirty.wav", 1800, true},
+        {"thirty_and_one.wav", 1801, false},
+    };
+    for (const auto& c : cases) {
+        std::string printed;
+        const int h = load_reporting(sine(c.name, 1000, 1, c.seconds, SF_FORMAT_WAV | SF_FORMAT_PCM_U8), printed);
+        EXPECT_EQ(h > 0, c.loads) << c.name;
+        kit_delete_sound(h);
+        if (c.loads) continue;
+        EXPECT_NE(printed.find(std::string(c.name) + ": sound longer than 30 minutes"), std::string::npos) << printed;
+    }
+    // A sound that plays, padded past 64 MB (a sparse file: nothing is written).
+    const std::string padded = bytes("padded.wav", read(sine("short.wav", 44100, 1, 0.1)));
+    ASSERT_EQ(truncate(padded.c_str(), (64LL << 20) + 1), 0);
+    std::string printed;
+    EXPECT_EQ(load_reporting(padded, printed), -1);
+    EXPECT_NE(printed.find("padded.wav: sound file over 64 MB"), std::string::npos) << printed;
+}
+
+// A FIFO in place of a sound fails at once instead of waiting for a writer.
+TEST_F(Sound, FifoFailsWithoutBlocking) {
+    const std::string fifo = dir_ + "/fifo.wav";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int h = 0;
+    EXPECT_TRUE(returns_without_blocking(fifo, [&] { h = kit_load_sound(fifo.c_str()); }));
+    EXPECT_EQ(h, -1);
 }
