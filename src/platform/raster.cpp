@@ -60,7 +60,9 @@ std::unique_ptr<Surface> new_surface(int w, int h, bool alpha, bool target) {
     s->h = h;
     s->alpha = alpha;
     s->target = target;
-    s->keyed = !alpha;
+    // The colour key is for loaded pictures only (the loader sets it); what the
+    // program makes keeps its pure green when drawn with transparency.
+    s->keyed = false;
     s->px.assign(size_t(w) * h, alpha ? 0u : 0xFF000000u);
     return s;
 }
@@ -182,7 +184,7 @@ void raster_init(int width, int height) {
         b->h = height;
         b->alpha = false;
         b->target = true;
-        b->keyed = true;
+        b->keyed = false;
         b->px.assign(size_t(width) * height, 0xFF000000u);
     }
 }
@@ -233,6 +235,7 @@ int kit_derive_image(int x, int y, int w, int h, int source) {
     if (!src) return -1;
     auto out = new_surface(w, h, src->alpha, false);
     if (!out) return -1;
+    out->keyed = src->keyed;  // a cut from a loaded picture stays keyed
     Rect s = intersect({x, y, int64_t(x) + w, int64_t(y) + h}, bounds(*src));
     for (int64_t sy = s.y1; sy < s.y2 && !s.empty(); ++sy) {
         const uint32_t* from = src->px.data() + size_t(sy) * src->w + s.x1;

@@ -147,7 +147,7 @@ TEST_F(RasterTest, NoBlendCopiesPixelsAndAlpha) {
     EXPECT_EQ(pixel(layer, 0, 0), 0xFF123456u);
 
     kit_set_color_key(0, 255, 0);
-    const int opaque = kit_make_surface(3, 1, 0);
+    const int opaque = as_loaded(kit_make_surface(3, 1, 0));
     set_pixel(opaque, 0, 0, 0xFF00FF00);
     set_pixel(opaque, 1, 0, 0xFF00FE00);
     set_pixel(opaque, 2, 0, 0xFF808080);
@@ -169,7 +169,7 @@ TEST_F(RasterTest, NoBlendCopiesPixelsAndAlpha) {
 // premultiplied mode where a non-zero colour would otherwise be added.
 TEST_F(RasterTest, ColourKeyUnderEveryMode) {
     kit_set_color_key(0, 255, 0);
-    const int pic = kit_make_surface(2, 1, 0);
+    const int pic = as_loaded(kit_make_surface(2, 1, 0));
     set_pixel(pic, 0, 0, 0xFF00FF00);
     set_pixel(pic, 1, 0, 0xFF0000FF);
     for (int mode : {KIT_BLEND_ALPHA, KIT_BLEND_PREMULTIPLIED}) {
