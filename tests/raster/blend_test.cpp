@@ -159,10 +159,12 @@ TEST_F(RasterTest, NoBlendCopiesPixelsAndAlpha) {
     kit_draw_image(0, 0, opaque, 0);
     EXPECT_EQ(pixel(layer, 0, 0), 0xFF00FF00u);  // drawn opaque: the key counts for nothing
 
-    // Brightness applies to the copy too.
+    // Brightness applies to the copy too, and leaves the source's alpha alone.
     kit_set_draw_brightness(128, 255, 0);
     kit_draw_image(0, 0, opaque, 0);
     EXPECT_EQ(pixel(layer, 2, 0), 0xFF408000u);
+    kit_draw_image(0, 0, pic, 1);
+    EXPECT_EQ(pixel(layer, 1, 0), 0x80800000u);
 }
 
 // In the blending modes a keyed pixel leaves the target alone, even in the
