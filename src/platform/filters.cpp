@@ -322,20 +322,21 @@ void blur_surface(Surface& s, int width, int strength) {
     }
 }
 
+// Two channels to a word (blue and red, green and alpha): four values of 255
+// add up to 1020, which stays within their 16-bit lanes, and the mean is a
+// shift by two of each lane.
 void halve_surface(Surface& s) {
+    constexpr uint32_t lanes = 0x00FF00FFu;
     const int hw = s.w / 2, hh = s.h / 2;
     for (int y = 0; y < hh; ++y) {
         const uint32_t* a = s.px.data() + size_t(2 * y) * s.w;
         const uint32_t* b = a + s.w;
         uint32_t* out = s.px.data() + size_t(y) * s.w;
         for (int x = 0; x < hw; ++x) {
-            uint32_t p0 = a[2 * x], p1 = a[2 * x + 1], p2 = b[2 * x], p3 = b[2 * x + 1];
-            uint32_t px = 0;
-            for (int c = 0; c < 32; c += 8) {
-                uint32_t sum = ((p0 >> c) & 255) + ((p1 >> c) & 255) + ((p2 >> c) & 255) + ((p3 >> c) & 255);
-                px |= (sum >> 2) << c;
-            }
-            out[x] = px;
+            const uint32_t p0 = a[2 * x], p1 = a[2 * x + 1], p2 = b[2 * x], p3 = b[2 * x + 1];
+            const uint32_t br = (p0 & lanes) + (p1 & lanes) + (p2 & lanes) + (p3 & lanes);
+            const uint32_t ga = (p0 >> 8 & lanes) + (p1 >> 8 & lanes) + (p2 >> 8 & lanes) + (p3 >> 8 & lanes);
+            out[x] = (br >> 2 & lanes) | (ga >> 2 & lanes) << 8;
         }
     }
 }
