@@ -35,8 +35,8 @@ constexpr int BLOCK = 64;
 #define RASTER_CLONES
 #endif
 
-// Output rows per band of the column pass (eight groups of four).
-constexpr int BATCH = 32;
+// Output rows per band of the column pass (sixteen groups of four).
+constexpr int BATCH = 64;
 // Bytes the rings of one strip may take: well inside a core's second-level cache.
 constexpr size_t STRIP_RING_BYTES = 512 * 1024;
 // Strips are about this wide at least: the pixels right of a strip are saved
@@ -83,16 +83,17 @@ T* grow(std::vector<T>& v, size_t n) {
     return v.data();
 }
 
-// Bytes to floats, a block at a time (both arrays hold whole blocks).
-RASTER_CLONES void widen(float* __restrict out, const uint8_t* __restrict in, size_t floats) {
+// Bytes to floats, and p[k] = line[k] + line[k + 4], the sum of each pixel
+// and its right neighbour, a block at a time (the arrays hold whole blocks,
+// `in` one pixel more).
+RASTER_CLONES void widen_and_pair(float* __restrict line, float* __restrict p, const uint8_t* __restrict in,
+                                  size_t floats) {
     for (size_t b = 0; b < floats; b += BLOCK)
-        for (int k = 0; k < BLOCK; ++k) out[b + k] = float(in[b + k]);
-}
-
-// p[k] = line[k] + line[k + 4]: the sum of each pixel and its right neighbour.
-RASTER_CLONES void pair_sums(float* __restrict p, const float* __restrict line, size_t floats) {
-    for (size_t b = 0; b < floats; b += BLOCK)
-        for (int k = 0; k < BLOCK; ++k) p[b + k] = line[b + k] + line[b + k + 4];
+        for (int k = 0; k < BLOCK; ++k) {
+            const float x = float(in[b + k]);
+            line[b + k] = x;
+            p[b + k] = x + float(in[b + k + 4]);
+        }
 }
 
 RASTER_CLONES void add_rows(float* __restrict out, const float* __restrict a, const float* __restrict b, size_t floats) {
@@ -212,8 +213,8 @@ void blur_row(const Surface& s, int y, const Strip& strip, float* out, const Tap
     const int pad = 2 * t.n, width = strip.x1 - strip.x0, span = width + 2 * pad;
     const uint32_t* row = s.px.data() + size_t(y) * s.w;
     const size_t floats = size_t(4) * span;
-    uint32_t* px = grow(scratch.pixels, round_up(floats) / 4);
-    float* line = grow(scratch.line, round_up(floats) + BLOCK + 4);
+    uint32_t* px = grow(scratch.pixels, round_up(floats) / 4 + 1);
+    float* line = grow(scratch.line, round_up(floats) + BLOCK);
     float* pairs = grow(scratch.pairs, round_up(floats) + BLOCK);
     // Left of the strip: the picture's pixels, or its first pixel past the edge.
     const int outside = std::max(0, pad - strip.x0);
@@ -223,8 +224,7 @@ void blur_row(const Surface& s, int y, const Strip& strip, float* out, const Tap
         std::memcpy(px + pad + width, strip.right + size_t(y) * pad, size_t(pad) * 4);
     else
         std::fill(px + pad + width, px + span, row[s.w - 1]);
-    widen(line, reinterpret_cast<const uint8_t*>(px), round_up(floats));
-    pair_sums(pairs, line, round_up(floats));
+    widen_and_pair(line, pairs, reinterpret_cast<const uint8_t*>(px), round_up(floats));
     kernels().row_taps(out, line + 4 * pad, pairs + 4 * pad, round_up(size_t(4) * width), t);
 }
 
