@@ -105,8 +105,10 @@ RASTER_CLONES void add_rows(float* __restrict out, const float* __restrict a, co
 
 // The baseline: plain vectors of four floats, a rounded product and a rounded
 // sum per tap (as on every processor without FMA).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC push_options
 #pragma GCC optimize("fp-contract=off")
+#endif
 namespace base {
 constexpr int LANES = 4, COLUMN_VECTORS = 1;
 typedef float V __attribute__((vector_size(16)));
@@ -120,7 +122,9 @@ inline void store_bytes(uint8_t* o, V v) {
 }
 #include "platform/blur_kernels.inc"
 }  // namespace base
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC pop_options
+#endif
 
 #if RASTER_X86_KERNELS
 #pragma GCC push_options
