@@ -225,7 +225,8 @@ const Surface& resample(const Surface& src, Rect full, Rect visible, bool neares
         }
         return out;
     }
-    // Larger boxes (a picture shrunk more than 16 times): 64-bit sums.
+    // Larger boxes (a picture shrunk some sixteen times each way or more):
+    // 64-bit sums.
     for (int y = 0; y < out.h; ++y) {
         const Span sy = ys[size_t(y)];
         for (int x = 0; x < out.w; ++x) {
