@@ -14,8 +14,9 @@
 // drawing at alpha 255 and for alpha 0. The premultiplied sum saturates at
 // 255 when the source colour exceeds its alpha.
 //
-// On x86-64 processors with AVX2 the rows go through a vector version of the
-// same integer steps (identical results); elsewhere the scalar loop does all.
+// On x86-64 processors with AVX-512 or AVX2 the rows go through vector versions
+// of the same integer steps (identical results); elsewhere the scalar loop
+// does all.
 #include <algorithm>
 #include <cstring>
 
@@ -220,8 +221,79 @@ __attribute__((target("avx2"))) int mix_row_avx2(uint32_t* dst, const uint32_t* 
     return i;
 }
 
+// The same again with AVX-512 (BW): sixteen pixels a step, eight to a
+// register. Constants are loaded from arrays; the broadcast intrinsics trip a
+// false maybe-uninitialized warning in GCC 12.
+struct MixConstants512 {
+    __m512i blend_alpha, lane_mul, constant_m, spread_alpha, ones, full, half;
+    bool alpha_mode;
+    __m512i opaque_n;
+};
+
+template <bool OPAQUE>
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i mix8_avx512(__m512i s, __m512i d,
+                                                                                     const MixConstants512& k) {
+    __m512i m, nn;
+    if (OPAQUE) {
+        m = k.constant_m;
+        nn = k.opaque_n;
+    } else {
+        __m512i sa = _mm512_shuffle_epi8(s, k.spread_alpha);
+        __m512i q = _mm512_mullo_epi16(sa, k.blend_alpha);
+        __m512i f = _mm512_add_epi16(q, _mm512_srli_epi16(q, 7));
+        m = k.alpha_mode ? f : k.constant_m;
+        nn = _mm512_xor_si512(f, k.ones);
+    }
+    __m512i x = _mm512_mulhi_epu16(_mm512_mullo_epi16(s, k.lane_mul), m);
+    __m512i d255 = _mm512_sub_epi16(_mm512_slli_epi16(d, 8), d);
+    __m512i y = _mm512_mulhi_epu16(d255, nn);
+    y = _mm512_min_epu16(y, _mm512_sub_epi16(k.full, x));
+    __m512i t = _mm512_add_epi16(_mm512_add_epi16(x, y), k.half);
+    return _mm512_srli_epi16(_mm512_add_epi16(t, _mm512_srli_epi16(t, 8)), 8);
+}
+
+template <bool OPAQUE>
+__attribute__((target("avx512f,avx512bw"))) int mix_row_avx512(uint32_t* dst, const uint32_t* src, int n,
+                                                                const BlendOp& op, const Lanes& l) {
+    const bool alpha_mode = op.mode == KIT_BLEND_ALPHA;
+    const uint16_t alpha_lane = uint16_t(alpha_mode ? op.alpha : 255);
+    alignas(64) uint16_t lane_mul[32];
+    alignas(64) uint8_t spread_alpha[64];
+    for (int i = 0; i < 32; ++i) lane_mul[i] = i % 4 == 3 ? alpha_lane : uint16_t(l.mul[i % 4]);
+    for (int i = 0; i < 64; ++i) spread_alpha[i] = uint8_t(i % 16 < 8 ? 6 + i % 2 : 14 + i % 2);
+    const __m512i opaque = _mm512_set1_epi32(int(0xFF000000u));
+    const __m512i force_alpha = op.dest_alpha ? _mm512_setzero_si512() : opaque;
+    const __m512i rgb = _mm512_set1_epi32(0x00FFFFFF), key = _mm512_set1_epi32(int(op.key));
+    const __m512i zero = _mm512_setzero_si512();
+    const MixConstants512 k{_mm512_set1_epi16(short(op.alpha)),
+                            _mm512_load_si512(lane_mul),
+                            _mm512_set1_epi16(short(frac16(255u * uint32_t(op.alpha)))),
+                            _mm512_load_si512(spread_alpha),
+                            _mm512_set1_epi16(-1),
+                            _mm512_set1_epi16(short(65025)),
+                            _mm512_set1_epi16(128),
+                            alpha_mode,
+                            _mm512_set1_epi16(short(65535 - frac16(255u * uint32_t(op.alpha))))};
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m512i s = _mm512_loadu_si512(src + i);
+        __m512i d = _mm512_loadu_si512(dst + i);
+        if (!op.source_alpha) s = _mm512_or_si512(s, opaque);
+        if (op.keyed) s = _mm512_maskz_mov_epi32(_mm512_cmpneq_epi32_mask(_mm512_and_si512(s, rgb), key), s);
+        __m512i lo = mix8_avx512<OPAQUE>(_mm512_unpacklo_epi8(s, zero), _mm512_unpacklo_epi8(d, zero), k);
+        __m512i hi = mix8_avx512<OPAQUE>(_mm512_unpackhi_epi8(s, zero), _mm512_unpackhi_epi8(d, zero), k);
+        _mm512_storeu_si512(dst + i, _mm512_or_si512(_mm512_packus_epi16(lo, hi), force_alpha));
+    }
+    return i;
+}
+
 bool cpu_has_avx2() {
     static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+bool cpu_has_avx512() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     return has;
 }
 #endif
@@ -238,7 +310,11 @@ void blend_row(uint32_t* dst, const uint32_t* src, int n, const BlendOp& op) {
         return copy_row(dst, src, n, op, l);
     int done = 0;
 #if defined(__x86_64__)
-    if (cpu_has_avx2()) done = opaque ? mix_row_avx2<true>(dst, src, n, op, l) : mix_row_avx2<false>(dst, src, n, op, l);
+    if (cpu_has_avx512())
+        done = opaque ? mix_row_avx512<true>(dst, src, n, op, l) : mix_row_avx512<false>(dst, src, n, op, l);
+    if (cpu_has_avx2())
+        done += opaque ? mix_row_avx2<true>(dst + done, src + done, n - done, op, l)
+                       : mix_row_avx2<false>(dst + done, src + done, n - done, op, l);
 #endif
     mix_row(dst + done, src + done, n - done, op, l);
 }
