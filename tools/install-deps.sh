@@ -8,6 +8,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libpixman-1-dev jq  # the blend's peer in the benchmarks; tools/bench.sh reads their JSON
   xvfb xdotool openbox x11-utils imagemagick
 )
 # Nothing to do when every package is there already (so an offline machine
