@@ -5,6 +5,7 @@
 
 #include "app/layers.h"
 #include "app/program_texts.h"
+#include "app/reports.h"
 #include "platform/kit.h"
 #include "text/glyph.h"
 #include "text/page_loop.h"
@@ -112,6 +113,7 @@ bool load_restore_script() {
         kit_file_close(handle);
     } else {
         kit_draw_text(0, 30, white, text_file_open_failed);
+        report_script_open_failed(script_path);
     }
     present_frame();
     return ok;
