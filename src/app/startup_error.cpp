@@ -28,6 +28,10 @@ constexpr int paragraph_step = 40;  // a blank half line between the two message
 constexpr int half_width_place = 8; // one Shift-JIS byte of the default font
 constexpr int screen_width = 800;
 constexpr size_t path_line_bytes = (screen_width - 2 * left) / half_width_place;
+// A path of more lines would push the advice off the screen: its middle is
+// left out, keeping the start and the end, where the game folder is named.
+constexpr size_t max_path_lines = 12;
+constexpr size_t path_head_lines = 3;
 
 bool is_sjis_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
@@ -115,7 +119,13 @@ void show_startup_error() {
     kit_draw_text(left, y, text_colour, "%s", text_startup_script_missing);
     y += line_step;
     kit_draw_text(left, y, text_colour, "Cannot open the first scenario file (%s):", reason.c_str());
-    for (const std::string& line : wrap_sjis(path_for_screen(path), path_line_bytes)) {
+    std::vector<std::string> path_lines = wrap_sjis(path_for_screen(path), path_line_bytes);
+    if (path_lines.size() > max_path_lines) {
+        const size_t tail = max_path_lines - path_head_lines - 1;
+        path_lines.erase(path_lines.begin() + path_head_lines, path_lines.end() - tail);
+        path_lines.insert(path_lines.begin() + path_head_lines, "...");
+    }
+    for (const std::string& line : path_lines) {
         y += line_step;
         kit_draw_text(left, y, path_colour, "%s", line.c_str());
     }

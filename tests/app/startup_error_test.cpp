@@ -122,6 +122,24 @@ TEST(StartupError, ReasonIsTheSystemsOwn) {
     }
 }
 
+TEST(StartupError, AVeryLongPathLeavesTheAdviceOnTheScreen) {
+    Scenario s;
+    std::filesystem::path deep = s.dir();
+    for (int i = 0; i < 8; ++i) deep /= std::string(200, char('a' + i));
+    std::filesystem::create_directories(deep / "data");
+    std::filesystem::current_path(deep);
+    TerminalLines terminal;
+    ASSERT_EQ(start_up(), 0);
+    show_startup_error();
+    // The whole path on the terminal; on the screen twelve lines of it, the
+    // middle left out, then the advice in its two lines.
+    EXPECT_NE(terminal.take().find(deep.string() + "/data/000_0001.txt: "), std::string::npos);
+    const int advice_top = 78 + 12 * 24 - 24 + 40;
+    for (int y : {advice_top, advice_top + 24})
+        EXPECT_GE(brightest(KIT_FRONT_BUFFER, 20, y, 780, y + 16), 200) << "no advice at y " << y;
+    EXPECT_EQ(brightest(KIT_FRONT_BUFFER, 0, advice_top + 48, 800, 600), 0);
+}
+
 TEST(StartupError, AScriptThatOpensShowsNothingAndSaysNothing) {
     Scenario s;
     s.write("data/000_0001.txt", "");  // empty, but there
