@@ -109,8 +109,16 @@ start() {  # name args...
     last_pid=$!
 }
 
+# The player's window id, or nothing after 15 s. Searched again and again
+# rather than with --sync: a window of the player before, which the window
+# manager is still taking down, makes a search fail with BadWindow.
 find_window() {
-    timeout 15 xdotool search --sync --onlyvisible --name '^Velmora$' | head -1 || true
+    local id
+    for _ in $(seq 75); do
+        id=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1 || true)
+        [ -n "$id" ] && { echo "$id"; return; }
+        sleep 0.2
+    done
 }
 
 geometry() {  # window -> "x y"

@@ -114,9 +114,16 @@ first_column_light() {  # file
 # to the first click mark, where it waits for the reader). Fails when that
 # does not happen within a minute.
 settled_shot() {  # file
-    local wid x y
-    wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Velmora$' | head -1) ||
-        fail "no window titled Velmora"
+    local wid="" x y
+    # Searched again and again rather than with --sync: the window of the
+    # player before, which the window manager is still taking down, makes a
+    # search fail with BadWindow.
+    for _ in $(seq 75); do
+        wid=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1 || true)
+        [ -n "$wid" ] && break
+        sleep 0.2
+    done
+    [ -n "$wid" ] || fail "no window titled Velmora"
     read -r x y < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
         END {print x, y}')
     xdotool mousemove $((x + 400)) $((y + 300))
