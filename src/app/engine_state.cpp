@@ -13,6 +13,7 @@
 
 void engine_reset() {
     reset_app_options();
+    startup_script_opened = true;
     reset_layers_state();
     reset_script_state();
     reset_page_loop_state();

@@ -3,11 +3,14 @@
 
 #include "app/layers.h"
 #include "app/program_texts.h"
+#include "app/startup_error.h"
 #include "commands/dispatch.h"
 #include "platform/kit.h"
 #include "text/glyph.h"
 #include "text/page_loop.h"
 #include "text/script.h"
+
+bool startup_script_opened = true;
 
 namespace {
 
@@ -36,12 +39,13 @@ int start_up() {
     make_layers();
     restart_flag = 0;
     reset_page_history();
-    load_startup_script();
+    startup_script_opened = load_startup_script();
     return 0;
 }
 
 int main_loop() {
     if (start_up() != 0) return -1;
+    if (!startup_script_opened) show_startup_error();
     return page_loop();  // returns only when the window is gone, the kit ended
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/layers.h"
 #include "app/program_texts.h"
+#include "app/reports.h"
 #include "app/shell.h"
 #include "app/timing.h"
 #include "commands/sound.h"
@@ -105,6 +106,7 @@ bool return_to_title() {
     const int handle = kit_file_open("data/000_0001.txt");
     if (handle == 0 || handle == -1) {
         kit_draw_text(0, 30, white, text_file_open_failed);
+        report_script_open_failed("data/000_0001.txt");
         return false;
     }
     fade_sound_out(bgm_sound, 5);
