@@ -48,7 +48,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -z "$(field Homepage)" ] || fail "a Homepage field: $(field Homepage)"
 depends=$(field Depends)
 # The libraries come from dpkg-shlibdeps; the font is named by hand.
-for package in libsdl2 libsdl2-image libfreetype6 libfontconfig1 libsndfile1 libstdc++6 libc6 fonts-ipafont-gothic; do
+for package in libsdl2 libturbojpeg0 libpng16-16 libfreetype6 libfontconfig1 libsndfile1 libstdc++6 libc6 fonts-ipafont-gothic; do
     [[ ", $depends" == *", $package"[\ ,-]* || ", $depends" == *", $package" ]] ||
         fail "Depends lacks $package: $depends"
 done
