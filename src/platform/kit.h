@@ -113,6 +113,10 @@ constexpr int KIT_MOUSE_RIGHT = 2;
 constexpr int KIT_MOUSE_MIDDLE = 4;
 
 int kit_pump();  // 0, or -1 once the window is gone
+// kit_pump for a wait with an end: when the program has done nothing since the
+// last pump, the desktop blocks for input a few milliseconds at a time, and this
+// form never blocks past the moment kit_now_ms() reaches deadline_ms.
+int kit_pump_until(int deadline_ms);
 int kit_key_held(int code);
 int kit_mouse_buttons();
 void kit_mouse_position(int* x, int* y);
