@@ -51,6 +51,7 @@
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 #include "platform/refresh_grid.h"
+#include "platform/screen_scaler.h"
 #include "platform/sdl_desktop.h"
 #include "platform/viewport.h"
 
@@ -92,8 +93,14 @@ constexpr int min_window_w = 200, min_window_h = 150;
 
 struct WindowState {
     SDL_Window* window = nullptr;
+    // Either a renderer (accelerated: the graphics processor scales) or,
+    // where that would be OpenGL on the processor, the window's own surface,
+    // which the kit scales into itself, changed rectangle by rectangle.
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    SDL_Surface* surface = nullptr;
+    bool on_surface = false;
+    ScreenScaler scaler;
     int width = 0, height = 0;        // the drawing area, the texture's size
     int window_w = 0, window_h = 0;   // the client area in pointer units
     int out_w = 0, out_h = 0;         // the drawable in pixels
@@ -317,14 +324,24 @@ bool make_texture(int w, int h) {
 
 // Where the drawing area goes in the window as it is now sized, and how.
 void update_geometry() {
-    if (!win.window || !win.renderer) return;
+    if (!win.window) return;
     SDL_GetWindowSize(win.window, &win.window_w, &win.window_h);
-    if (SDL_GetRendererOutputSize(win.renderer, &win.out_w, &win.out_h) != 0) {
+    win.out_w = win.window_w;
+    win.out_h = win.window_h;
+    if (win.on_surface) {
+        // A resize makes a new surface; SDL hands it out on request.
+        win.surface = SDL_GetWindowSurface(win.window);
+        if (win.surface) {
+            win.out_w = win.surface->w;
+            win.out_h = win.surface->h;
+        }
+    } else if (!win.renderer || SDL_GetRendererOutputSize(win.renderer, &win.out_w, &win.out_h) != 0) {
         win.out_w = win.window_w;
         win.out_h = win.window_h;
     }
     win.view = fit_viewport(win.width, win.height, win.out_w, win.out_h);
     win.whole_multiple = viewport_whole_multiple(win.view, win.width, win.height);
+    if (win.on_surface) win.scaler = make_screen_scaler(win.width, win.height, win.view);
     apply_scale_mode();
     win.repaint = true;
 }
@@ -361,30 +378,49 @@ bool make_window(const ProviderConfig& config) {
 }
 
 void drop_window() {
+    win.surface = nullptr;
+    win.on_surface = false;
     if (win.renderer) SDL_DestroyRenderer(win.renderer);
     if (win.window) SDL_DestroyWindow(win.window);
     win.renderer = nullptr;
     win.window = nullptr;
 }
 
-// The window and its renderer: the accelerated one with vsync requested;
-// where that is OpenGL on the processor, the software renderer writing straight
-// to the window's shared-memory image instead, which costs far less. A renderer
-// the user chose (SDL_RENDER_DRIVER) is kept as it is.
-bool make_window_and_renderer(const ProviderConfig& config) {
+// The window's own surface, when its pixels are the back buffer's (32-bit
+// XRGB), so that the kit can write into it directly.
+bool use_window_surface() {
+    SDL_Surface* s = SDL_GetWindowSurface(win.window);
+    if (!s || !s->format || s->format->BytesPerPixel != 4 || s->format->Rmask != 0xFF0000u ||
+        s->format->Gmask != 0xFF00u || s->format->Bmask != 0xFFu || SDL_MUSTLOCK(s))
+        return false;
+    win.surface = s;
+    win.on_surface = true;
+    return true;
+}
+
+// The window and how it is drawn: the accelerated renderer with vsync
+// requested; where there is none, or it is OpenGL on the processor (a virtual
+// X server, a machine without a graphics driver), the window's own
+// shared-memory surface instead, drawn by the kit, which costs far less; the
+// software renderer where neither works. A renderer the user chose
+// (SDL_RENDER_DRIVER) is kept as it is.
+bool make_presenter(const ProviderConfig& config) {
     const Uint32 flags = config.wait_vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     if (!make_window(config)) return false;
     win.renderer = SDL_CreateRenderer(win.window, -1, flags);
-    // The software renderer cannot wait for the blank; SDL would stand in with
-    // a millisecond timer of its own, which the refresh grid does better.
     const bool own_choice = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-    if (win.renderer && !own_choice && renderer_is_software_gl()) {
+    if (!own_choice && (!win.renderer || renderer_is_software_gl())) {
         drop_window();
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (!make_window(config)) return false;
-        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-        win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
+        if (use_window_surface()) {
+            win.software = true;
+            pacing.vsync_holds = false;
+            return true;
+        }
     }
+    // The software renderer cannot wait for the blank; SDL would stand in with
+    // a millisecond timer of its own, which the refresh grid does better.
     if (!win.renderer) {
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
         win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
@@ -452,10 +488,54 @@ void show_texture(const Change& change = Change{}) {
     SDL_RenderPresent(win.renderer);
 }
 
-Change upload(const Surface& back) {
+bool whole_picture(const Surface& s) {
+    return s.w > 0 && s.h > 0 && s.px.size() >= size_t(s.w) * size_t(s.h);
+}
+
+// Draws the picture into the window's surface and sends the server only what
+// changed: the scaled footprint of the changed rectangle, or everything (bars
+// painted black) when the window's picture must be drawn whole.
+void show_on_surface(const Surface& picture, const Change& change = Change{}) {
+    SDL_Surface* s = win.surface;
+    if (!s) return;
+    auto* out = static_cast<uint32_t*>(s->pixels);
+    const int pitch = s->pitch / 4;
+    if (!whole_picture(picture) || picture.w != win.width || picture.h != win.height) {
+        SDL_FillRect(s, nullptr, 0);
+        SDL_UpdateWindowSurface(win.window);
+        return;
+    }
+    if (change.all || win.repaint) {
+        if (!view_covers_output()) SDL_FillRect(s, nullptr, 0);
+        scale_changed(win.scaler, picture.px.data(), 0, 0, picture.w, picture.h, out, pitch);
+        SDL_UpdateWindowSurface(win.window);
+        win.repaint = false;
+        return;
+    }
+    const SDL_Rect& r = change.rect;
+    if (r.w <= 0 || r.h <= 0) return;  // nothing drawn since the last flip
+    const Viewport drawn =
+        scale_changed(win.scaler, picture.px.data(), r.x, r.y, r.x + r.w, r.y + r.h, out, pitch);
+    if (drawn.w <= 0 || drawn.h <= 0) return;
+    const SDL_Rect sent{drawn.x, drawn.y, drawn.w, drawn.h};
+    SDL_UpdateWindowSurfaceRects(win.window, &sent, 1);
+}
+
+// What the program drew since the last flip, within the drawing area.
+Change take_change(const Surface& back) {
     DirtyRect d = raster_take_back_buffer_dirty();
-    if (back.w <= 0 || back.h <= 0 || back.px.size() < size_t(back.w) * size_t(back.h))
-        return Change{};
+    if (d.x1 < 0) d.x1 = 0;
+    if (d.y1 < 0) d.y1 = 0;
+    if (d.x2 > back.w) d.x2 = back.w;
+    if (d.y2 > back.h) d.y2 = back.h;
+    if (d.x1 >= d.x2 || d.y1 >= d.y2) return Change{false, {}};  // nothing drawn since the last flip
+    return Change{false, SDL_Rect{d.x1, d.y1, d.x2 - d.x1, d.y2 - d.y1}};
+}
+
+// Puts the changed part of the back buffer into the texture.
+Change upload(const Surface& back) {
+    Change c = take_change(back);
+    if (!whole_picture(back)) return Change{};
     if (!win.texture || back.w != win.width || back.h != win.height) {
         if (!make_texture(back.w, back.h)) return Change{};
         update_geometry();
@@ -466,15 +546,32 @@ Change upload(const Surface& back) {
         win.full_upload = false;
         return Change{};
     }
-    if (d.x1 < 0) d.x1 = 0;
-    if (d.y1 < 0) d.y1 = 0;
-    if (d.x2 > back.w) d.x2 = back.w;
-    if (d.y2 > back.h) d.y2 = back.h;
-    if (d.x1 >= d.x2 || d.y1 >= d.y2) return Change{false, {}};  // nothing drawn since the last flip
-    Change c{false, SDL_Rect{d.x1, d.y1, d.x2 - d.x1, d.y2 - d.y1}};
-    const uint32_t* first = back.px.data() + size_t(d.y1) * size_t(back.w) + size_t(d.x1);
+    if (c.rect.w <= 0) return c;
+    const uint32_t* first = back.px.data() + size_t(c.rect.y) * size_t(back.w) + size_t(c.rect.x);
     SDL_UpdateTexture(win.texture, &c.rect, first, pitch);
     return c;
+}
+
+// Shows the back buffer just flipped.
+void show(const Surface& back) {
+    if (!win.on_surface) {
+        show_texture(upload(back));
+        return;
+    }
+    if (whole_picture(back) && (back.w != win.width || back.h != win.height)) {
+        win.width = back.w;
+        win.height = back.h;
+        update_geometry();
+    }
+    show_on_surface(back, take_change(back));
+}
+
+// The whole window drawn again (it was exposed, restored or resized): from
+// the texture, or from the front buffer, which holds what the last flip showed.
+void repaint_window() {
+    win.repaint = true;
+    if (win.on_surface) show_on_surface(kit_front_buffer());
+    else if (win.renderer) show_texture();
 }
 
 // ---------------------------------------------------------------- pacing
@@ -537,6 +634,7 @@ void close_pad(SDL_JoystickID id) {
 
 void window_gone() {
     x11_detach();
+    win.surface = nullptr;  // the window's own, freed with it
     if (win.texture) SDL_DestroyTexture(win.texture);
     if (win.renderer) SDL_DestroyRenderer(win.renderer);
     if (win.window) SDL_DestroyWindow(win.window);
@@ -603,14 +701,11 @@ void handle_window_event(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         update_geometry();
         pointer.valid = false;
-        if (win.renderer) show_texture();  // all of it, bars included
+        repaint_window();  // all of it, bars included
         break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED:
-        if (win.renderer) {
-            win.repaint = true;
-            show_texture();
-        }
+        repaint_window();
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         win.active = true;
@@ -839,7 +934,9 @@ int provider_init(const ProviderConfig& config) {
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);  // no pads is fine
 
     pacing = Pacing{};
-    if (!make_window_and_renderer(config) || !make_texture(config.width, config.height)) {
+    win.width = config.width;
+    win.height = config.height;
+    if (!make_presenter(config) || (!win.on_surface && !make_texture(config.width, config.height))) {
         window_gone();
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_VIDEO);
         return -1;
@@ -851,16 +948,15 @@ int provider_init(const ProviderConfig& config) {
     x11_attach(win.window, verbose, close_audio_device);
 
     // The window starts black, like the back buffer.
-    SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
+    if (win.renderer) SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
     SDL_ShowWindow(win.window);
     update_geometry();
-    show_texture();
+    repaint_window();
     win.active = (SDL_GetWindowFlags(win.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 
     pacing.hz = refresh_rate(config.refresh_hz);
     pacing.refresh = 1000000 / pacing.hz;
     pacing.grid = RefreshGrid{now_us(), pacing.hz, -1};
-    if (getenv("VELMORA_DEBUG_PACING")) fprintf(stderr, "hz %d vsync %d software %d\n", pacing.hz, pacing.vsync_holds, win.software);
     polling = Polling{};
     polling.last_work = kit_work_count();
     pointer = Pointer{};
@@ -898,14 +994,14 @@ int provider_pump_until(int deadline_ms) {
 }
 
 void provider_present(const Surface& back) {
-    if (!win.open || !win.renderer || window_lost()) return;
+    if (!win.open || (!win.renderer && !win.surface) || window_lost()) return;
     const bool on_grid = !pacing.vsync_holds;
     const Micros due = on_grid ? grid_due() : 0;
     const bool paced = pace_flip_before();
     // A driver may block for the blank in the upload as well as in the present,
     // so both count as the time the flip waited.
     const Micros before = now_us();
-    show_texture(upload(back));
+    show(back);
     note_flip(before, paced);
     polling.sdl_called = true;
     if (on_grid) sleep_until(due);

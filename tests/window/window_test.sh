@@ -414,11 +414,15 @@ picture_reaches_the_screen)
 scaled_window)
     # Twice the size: every game pixel a 2 x 2 square (nearest), the pointer
     # mapped back to game pixels inside the window and outside it, and the
-    # second flip's small change shown where it belongs.
-    start probe "$work" "$probe" --scale 2
+    # second flip's small change shown where it belongs. The window has the
+    # icon the program gave.
+    start probe "$work" "$probe" --scale 2 --icon
     wid=$(find_window "Velmora probe")
     read -r x y w h <<<"$(geometry "$wid")"
     [ "$w" = 1600 ] && [ "$h" = 1200 ] || fail "client area ${w}x${h}, expected 1600x1200"
+    # The icon set before start: 16 x 16, its first pixel as given.
+    icon=$(xprop -id "$wid" -notype -f _NET_WM_ICON 32c ' $0 $1 $2' _NET_WM_ICON | awk '{print $2, $3, $4}')
+    [ "$icon" = "16 16 4280320192" ] || fail "window icon starts '$icon', expected 16 16 4280320192"
     activate "$wid"
     for offset in "10 20" "0 0" "799 599" "-30 -20" "830 610"; do
         read -r gx gy <<<"$offset"
@@ -442,12 +446,32 @@ scaled_window)
     ;;
 
 fullscreen_and_resize)
-    # On a 16:9 screen: F11 fills it with the page centred at 4:3 between
+    # On a 16:9 screen: a fullscreen start maps the pointer back to game
+    # pixels. In the player, F11 fills the screen with the page centred at 4:3 between
     # black bars; Alt+Enter toggles back without moving the text on; the
     # screen's left edge opens the side menu and clicks at the scaled places
     # of its items hit them. Then a window resized to 1200 x 700 keeps 4:3
     # with bars, a pointer outside it reads as outside, one on its left bar as
     # the game's left edge.
+    # Started fullscreen (the kit's setting): the pointer on a bar reads as
+    # the nearest edge, on the picture as its scaled-back pixel.
+    start probe "$work" "$probe" --fullscreen
+    pid=$last_pid
+    wid=$(find_window "Velmora probe")
+    sleep 0.5
+    read -r x y w h <<<"$(geometry "$wid")"
+    [ "$x $y $w $h" = "0 0 1366 768" ] || fail "a fullscreen start covers $w x $h at ($x, $y)"
+    activate "$wid"
+    for pair in "0 384 0 300" "1365 0 799 0" "811 384 500 300" "171 767 0 599"; do
+        read -r sx sy gx gy <<<"$pair"
+        xdotool mousemove "$sx" "$sy"
+        line=$(report probe)
+        [ "$(field "$line" pos) $(echo "$line" | awk '{print $3}')" = "$gx $gy" ] ||
+            fail "pointer at screen ($sx, $sy) read as: $line"
+    done
+    xdotool key alt+F4
+    wait_exit "$pid" 10
+
     make_picture_game "$work/game"
     start velmora "$work/game" "$velmora"
     pid=$last_pid
