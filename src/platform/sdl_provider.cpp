@@ -101,7 +101,7 @@ struct WindowState {
     SDL_Surface* surface = nullptr;
     bool on_surface = false;
     ScreenScaler scaler;
-    int width = 0, height = 0;        // the drawing area, the texture's size
+    int width = 0, height = 0;        // the drawing area (the texture's size)
     int window_w = 0, window_h = 0;   // the client area in pointer units
     int out_w = 0, out_h = 0;         // the drawable in pixels
     Viewport view;                    // where the drawing area is shown in the drawable
@@ -112,7 +112,7 @@ struct WindowState {
     bool active = false;
     bool full_upload = true;          // the texture does not hold the back buffer yet
     bool repaint = true;              // the window's picture (bars included) must be drawn whole
-    bool software = false;            // the software renderer, which keeps the window's picture
+    bool software = false;            // drawn on the processor: the window keeps its picture
     bool lost = false;                // destroyed from outside
     bool lost_reported = false;       // a pump has said so
     SDL_Scancode swallowed = SDL_SCANCODE_UNKNOWN;  // the Return of an Alt+Enter, until released
