@@ -14,9 +14,12 @@
 //                                       event queue (a few ms at a time, never past the
 //                                       deadline a timed wait gives). -1 once the window is
 //                                       gone; a program that pumps on after that is ended
-//   [x] provider_present                uploads the dirty rectangle, shows the drawing area
-//                                       scaled to fit with 4:3 kept (black bars; nearest at
-//                                       whole multiples, linear otherwise), flips; paces flips
+//   [x] provider_present                shows the drawing area scaled to fit with 4:3 kept
+//                                       (black bars; nearest at whole multiples, linear
+//                                       otherwise): the dirty rectangle uploaded to a texture the
+//                                       graphics processor scales, or, where OpenGL would run on
+//                                       the processor, scaled by the kit into the window's own
+//                                       surface and sent alone (screen_scaler.cpp); paces flips
 //                                       to a fixed-phase refresh grid where vsync does not hold
 //   [x] provider_key_held               DirectInput key codes mapped from SDL scancodes; F11
 //                                       and the Return of an Alt+Enter are the window's keys

@@ -675,7 +675,8 @@ lost_window)
 
 quiet_without_sound_card)
     # Started and closed on a machine whose sound card is missing or busy,
-    # the player prints nothing: the platform libraries' own messages stay quiet.
+    # the player prints nothing: the platform libraries' own messages stay
+    # quiet unless the program asks for them.
     make_game "$work/game"
     start velmora "$work/game" "$velmora"
     pid=$last_pid
@@ -687,6 +688,15 @@ quiet_without_sound_card)
     [ "$exit_status" = 0 ] || fail "status $exit_status"
     [ ! -s "$work/velmora.out" ] && [ ! -s "$work/velmora.err" ] ||
         fail "the player printed: $(cat "$work/velmora.out" "$work/velmora.err" | head -5)"
+    # Asked for (kit_set_verbose), they come through SDL's log on stderr.
+    start probe "$work" "$probe" --verbose
+    pid=$last_pid
+    wid=$(find_window "Velmora probe")
+    sleep 0.5
+    activate "$wid"
+    xdotool key alt+F4
+    wait_exit "$pid" 10
+    grep -q '^SDL: ' "$work/probe.err" || fail "verbose: nothing from SDL on stderr"
     ;;
 
 *)

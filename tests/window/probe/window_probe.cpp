@@ -1,6 +1,6 @@
 // window_probe — a small program on the desktop provider for the window tests.
 //
-//   window_probe [--scale N] [--fullscreen] [--icon]
+//   window_probe [--scale N] [--fullscreen] [--icon] [--verbose]
 //       Opens an 800x600 drawing area in a window titled "Velmora probe" (N
 //       times as large, or fullscreen; with a 16 x 16 icon of one colour,
 //       0xFF2080C0), shows a known picture in two flips
@@ -248,6 +248,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) kit_set_window_scale(std::atoi(argv[++i]));
         if (std::strcmp(argv[i], "--fullscreen") == 0) kit_set_fullscreen(1);
+        if (std::strcmp(argv[i], "--verbose") == 0) kit_set_verbose(1);
         if (std::strcmp(argv[i], "--icon") == 0) {
             static const std::vector<uint32_t> icon(16 * 16, 0xFF2080C0u);
             kit_set_window_icon(icon.data(), 16, 16);
