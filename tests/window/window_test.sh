@@ -377,8 +377,12 @@ keys_buttons_and_focus)
     done
     # A second window takes the focus away, and gives it back.
     start probe2 "$work" "$probe"
-    sleep 1
-    wid2=$(xdotool search --onlyvisible --name '^Velmora probe$' | grep -v "^$wid\$" | head -1)
+    wid2=""
+    for _ in $(seq 150); do
+        wid2=$(xdotool search --onlyvisible --name '^Velmora probe$' 2>/dev/null | grep -v "^$wid\$" | head -1) || true
+        [ -n "$wid2" ] && break
+        sleep 0.1
+    done
     [ -n "$wid2" ] || fail "no second probe window"
     activate "$wid2"
     expect_field probe active 0 "another window focused"
@@ -590,7 +594,10 @@ idle_page_wait)
 
 page_wait_latency)
     # Input reaches the engine's page wait within 10 ms although the wait
-    # sleeps: Return pressed and let go ten times through XTEST.
+    # sleeps: Return pressed and let go ten times through XTEST. The median
+    # must be within 10 ms (a wait that slept through its input would take
+    # tens of milliseconds every time); the slowest round is reported, and
+    # only held to half a second, as a loaded machine may stall any one.
     xdotool mousemove 640 512
     start probe "$work" "$probe" latency 10
     pid=$last_pid
@@ -602,7 +609,7 @@ page_wait_latency)
         print v[int(n / 2)], v[n - 1]}' "$work/probe.out")
     figure key_latency_median_ms "$median"
     figure key_latency_max_ms "$most"
-    awk -v m="$median" -v x="$most" 'BEGIN {exit !(m <= 10 && x <= 100)}' ||
+    awk -v m="$median" -v x="$most" 'BEGIN {exit !(m <= 10 && x <= 500)}' ||
         fail "a key took $median ms (median), $most ms (most) to reach the page wait"
     ;;
 

@@ -13,6 +13,9 @@ foreach(case title_and_size first_page_shown close_button_ends_with_zero
     COMMAND bash ${WINDOW_TEST_SCRIPT} ${case} $<TARGET_FILE:velmora> $<TARGET_FILE:window_probe>)
   set_tests_properties(window.${case} PROPERTIES TIMEOUT 120)
 endforeach()
+# Ten rounds each, or two runs of the player: room for a loaded machine.
+set_tests_properties(window.lost_window window.lost_server window.fullscreen_and_resize
+  PROPERTIES TIMEOUT 300)
 
 # A reader's save and load through the side menu of the demo game.
 add_test(NAME window.save_load
