@@ -1,6 +1,7 @@
 // sdl_x11.cpp — what the desktop provider needs from Xlib beyond SDL: the
-// pointer in one round trip, and error handlers that turn a lost window or a
-// lost display into an orderly end instead of Xlib's exit(1).
+// pointer in one round trip, a wait on the connection itself (one system call
+// where SDL's own wait makes a dozen), and error handlers that turn a lost
+// window or a lost display into an orderly end instead of Xlib's exit(1).
 //
 // Xlib is reached through the copy SDL already loaded (by name, never linked),
 // so the provider still runs where SDL uses another video driver.
