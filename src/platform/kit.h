@@ -112,7 +112,15 @@ constexpr int KIT_MOUSE_LEFT = 1;
 constexpr int KIT_MOUSE_RIGHT = 2;
 constexpr int KIT_MOUSE_MIDDLE = 4;
 
-int kit_pump();  // 0, or -1 once the window is gone
+// Handles the window's pending messages: 0, or -1 once the window is gone. On
+// the desktop, a pump that follows nothing but questions about the input (or
+// the clock) since the last one, with no drawing, flip, file read or sleep in
+// between, blocks until input or a window event arrives, for a short while at
+// most: a loop that waits for the reader costs next to nothing.
+int kit_pump();
+// The same for a wait with an end of its own: never blocks past the moment
+// kit_now_ms() reaches deadline_ms. Loops with a time limit should use it.
+int kit_pump_until(int deadline_ms);
 int kit_key_held(int code);
 int kit_mouse_buttons();
 void kit_mouse_position(int* x, int* y);

@@ -1,16 +1,21 @@
 # Window tests: the real desktop build under Xvfb with openbox, driven by
 # xdotool. Each case starts its own X server on a display the server picks.
 add_executable(window_probe tests/window/probe/window_probe.cpp)
-target_link_libraries(window_probe PRIVATE kit_sdl)
+target_link_libraries(window_probe PRIVATE engine kit_sdl ${CMAKE_DL_LIBS})
 
 set(WINDOW_TEST_SCRIPT ${CMAKE_SOURCE_DIR}/tests/window/window_test.sh)
 foreach(case title_and_size first_page_shown close_button_ends_with_zero
              pointer_outside_window keys_buttons_and_focus picture_reaches_the_screen
-             failing_video_driver)
+             failing_video_driver scaled_window fullscreen_and_resize idle_page_wait
+             page_wait_latency pacing_without_vsync lost_window lost_server
+             quiet_without_sound_card)
   add_test(NAME window.${case}
     COMMAND bash ${WINDOW_TEST_SCRIPT} ${case} $<TARGET_FILE:velmora> $<TARGET_FILE:window_probe>)
   set_tests_properties(window.${case} PROPERTIES TIMEOUT 120)
 endforeach()
+# Ten rounds each, or two runs of the player: room for a loaded machine.
+set_tests_properties(window.lost_window window.lost_server window.fullscreen_and_resize
+  PROPERTIES TIMEOUT 300)
 
 # A reader's save and load through the side menu of the demo game.
 add_test(NAME window.save_load
