@@ -5,6 +5,7 @@
 #include "app/program_texts.h"
 #include "commands/dispatch.h"
 #include "platform/kit.h"
+#include "system/save_files.h"
 #include "text/glyph.h"
 #include "text/page_loop.h"
 #include "text/script.h"
@@ -36,6 +37,9 @@ int start_up() {
     make_layers();
     restart_flag = 0;
     reset_page_history();
+    // A save cut short by a kill or a crash in an earlier run is finished or
+    // undone before anything else touches the slots.
+    settle_slots();
     load_startup_script();
     return 0;
 }
