@@ -83,22 +83,27 @@ int open_regular(const char* path, struct stat& st) {
     return fd;
 }
 
-// The byte at offset i, or -1 past the readable end. A read error or a file
-// that shrank ends the file where the bytes stop.
-int byte_at(OpenFile& f, int64_t i) {
+// Reads the chunk holding offset i; the byte there, or -1 when the file ends
+// before it. A read error or a file that shrank ends the file where the bytes stop.
+int fill_chunk(OpenFile& f, int64_t i) {
     if (i < 0 || i >= f.end) return -1;
-    if (i < f.chunk_start || i >= f.chunk_start + f.chunk_length) {
-        const int64_t start = i - i % CHUNK_BYTES;
-        const int64_t want = std::min(CHUNK_BYTES, f.end - start);
-        const ssize_t got = file_read_at(f.fd, f.chunk.get(), size_t(want), start);
-        f.chunk_start = start;
-        f.chunk_length = got > 0 ? got : 0;
-        if (i >= start + f.chunk_length) {
-            f.end = i;
-            return -1;
-        }
+    const int64_t start = i - i % CHUNK_BYTES;
+    const int64_t want = std::min(CHUNK_BYTES, f.end - start);
+    const ssize_t got = file_read_at(f.fd, f.chunk.get(), size_t(want), start);
+    f.chunk_start = start;
+    f.chunk_length = got > 0 ? got : 0;
+    if (i >= start + f.chunk_length) {
+        f.end = i;
+        return -1;
     }
-    return f.chunk[size_t(i - f.chunk_start)];
+    return f.chunk[size_t(i - start)];
+}
+
+// The byte at offset i, or -1 past the readable end.
+inline int byte_at(OpenFile& f, int64_t i) {
+    const int64_t k = i - f.chunk_start;
+    if (uint64_t(k) < uint64_t(f.chunk_length) && i < f.end) return f.chunk[size_t(k)];
+    return fill_chunk(f, i);
 }
 
 }  // namespace
@@ -188,16 +193,6 @@ namespace {
 
 bool is_sjis_lead(int b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
-bool crlf_at(OpenFile& f, int64_t i) { return byte_at(f, i) == 0x0D && byte_at(f, i + 1) == 0x0A; }
-
-// Bytes the character at i occupies: a lead byte takes the byte after it,
-// unless the file ends there or the line end follows (a broken character then
-// stands alone, so the line end is still found).
-int char_length(OpenFile& f, int64_t i) {
-    if (!is_sjis_lead(byte_at(f, i)) || byte_at(f, i + 1) < 0 || crlf_at(f, i + 1)) return 1;
-    return 2;
-}
-
 }  // namespace
 
 int kit_file_read_line(char* buffer, int limit, int handle) {
@@ -207,16 +202,24 @@ int kit_file_read_line(char* buffer, int limit, int handle) {
     kit_note_work();
     const int room = limit - 1;
     int stored = 0;
-    while (byte_at(*f, f->pos) >= 0) {
+    for (;;) {
+        const int b = byte_at(*f, f->pos);
+        if (b < 0) break;
+        const int next = byte_at(*f, f->pos + 1);
         // The line end is consumed even right after a full buffer, so a line
         // of exactly limit-1 bytes reads as one line, not as two.
-        if (crlf_at(*f, f->pos)) {
+        if (b == 0x0D && next == 0x0A) {
             f->pos += 2;
             break;
         }
-        const int n = char_length(*f, f->pos);
+        // A lead byte takes the byte after it, unless the file ends there or
+        // the line end follows (a broken character then stands alone, so the
+        // line end is still found).
+        const bool pair = is_sjis_lead(b) && next >= 0 && !(next == 0x0D && byte_at(*f, f->pos + 2) == 0x0A);
+        const int n = pair ? 2 : 1;
         if (stored + n > room) break;  // full, or a pair would be split
-        for (int k = 0; k < n; ++k) buffer[stored + k] = char(byte_at(*f, f->pos + k));
+        buffer[stored] = char(b);
+        if (pair) buffer[stored + 1] = char(next);
         stored += n;
         f->pos += n;
     }

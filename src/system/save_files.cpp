@@ -243,7 +243,7 @@ int commit_slot(int slot, const std::vector<uint8_t>& thumbnail, const std::stri
     const int error = kit_commit_files(s.set, files.data(), int(files.size()));
     if (error != 0) {
         const std::string where = slots_folder().empty() ? "the game folder" : slots_folder();
-        std::fprintf(stderr, "velmora: slot %d could not be saved in %s: %s\n", slot, where.c_str(),
+        std::fprintf(stderr, "velmora: slot %d could not be written in %s: %s\n", slot, where.c_str(),
                      std::strerror(error));
     }
     return error;
