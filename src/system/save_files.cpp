@@ -228,10 +228,6 @@ int read_number(LineReader& reader, int current) {
 
 int read_flag(LineReader& reader, int current) { return read_number(reader, current) == 1 ? 1 : 0; }
 
-}  // namespace
-
-namespace {
-
 // Replaces the slot's state and page list, and its thumbnail when one is
 // given, as one. 0, or the errno of the failure, which is also told on stderr.
 int commit_slot(int slot, const std::vector<uint8_t>& thumbnail, const std::string& state, const std::string& list) {

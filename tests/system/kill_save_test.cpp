@@ -152,18 +152,19 @@ protected:
             std::fflush(nullptr);
             const pid_t pid = fork();
             if (pid == 0) {
+                // Saving without pause; the parent hears when the first save is made.
                 close(ready[0]);
-                (void)!write(ready[1], "r", 1);
                 for (int k = 0;; ++k) {
                     set_generation(1000 * (round + 1) + k);
                     write_slot_files(1 + k % 3);
+                    if (k == 0) (void)!write(ready[1], "r", 1);
                 }
             }
             close(ready[1]);
             char c;
             (void)!read(ready[0], &c, 1);
             close(ready[0]);
-            std::this_thread::sleep_for(save_time * std::uniform_real_distribution<double>(0.0, 4.0)(random));
+            std::this_thread::sleep_for(save_time * std::uniform_real_distribution<double>(0.0, 3.0)(random));
             kill(pid, SIGKILL);
             int status = 0;
             waitpid(pid, &status, 0);
