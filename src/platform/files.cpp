@@ -37,7 +37,7 @@ struct OpenFile {
     int fd = -1;
     int64_t end = 0;  // readable bytes: the size at open, or the read limit when smaller
     int64_t pos = 0;
-    std::unique_ptr<uint8_t[]> chunk;  // CHUNK_BYTES
+    std::unique_ptr<uint8_t[]> chunk;  // CHUNK_BYTES, from the first read on
     int64_t chunk_start = 0;
     int64_t chunk_length = 0;  // 0: nothing read yet
 };
@@ -87,6 +87,14 @@ int open_regular(const char* path, struct stat& st) {
 // before it. A read error or a file that shrank ends the file where the bytes stop.
 int fill_chunk(OpenFile& f, int64_t i) {
     if (i < 0 || i >= f.end) return -1;
+    // The buffer comes with the first read, so opening to see whether a file
+    // is there costs nothing. Without memory for it the file reads as ended,
+    // as after a read error.
+    if (!f.chunk) f.chunk.reset(new (std::nothrow) uint8_t[CHUNK_BYTES]);
+    if (!f.chunk) {
+        f.end = i;
+        return -1;
+    }
     const int64_t start = i - i % CHUNK_BYTES;
     const int64_t want = std::min(CHUNK_BYTES, f.end - start);
     const ssize_t got = file_read_at(f.fd, f.chunk.get(), size_t(want), start);
@@ -115,14 +123,6 @@ int kit_file_open(const char* path) {
     int fd = open_regular(path, st);
     if (fd < 0) return errno == EMFILE || errno == ENFILE ? -1 : 0;  // out of descriptors: out of handles
     OpenFile& f = open_files[slot];
-    if (!f.chunk) {
-        // Memory exhausted: the file cannot be opened, like any other failure.
-        f.chunk.reset(new (std::nothrow) uint8_t[CHUNK_BYTES]);
-        if (!f.chunk) {
-            ::close(fd);
-            return 0;
-        }
-    }
     kit_note_work();
     f.used = true;
     f.fd = fd;

@@ -227,6 +227,21 @@ TEST_F(KillSaveTest, KillAtEveryStepLeavesTheSlotWhollyOldOrWhollyNew) {
     }
 }
 
+// What a save killed under an earlier version left (1.4 MB a thumbnail) is
+// gone after the next start; the reader's other files stay.
+TEST_F(KillSaveTest, StartUpRemovesTheTemporariesOfEarlierVersions) {
+    set_generation(5);
+    ASSERT_EQ(write_slot_files(2), 0);
+    const SlotFiles slot2 = slot_files(2);
+    scene.write("save02.bmp.tmp-Xy12Ab", std::string(1440054, 'x'));
+    scene.write("save_02.txt.tmp-000000", "state");
+    scene.write("save_list_03.txt.tmp-a1b2c3", "1\r\n");
+    scene.write("notes.txt", "the reader's own");
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(strays(), "notes.txt ");
+    EXPECT_TRUE(slot_files(2) == slot2);
+}
+
 TEST_F(KillSaveTest, TenRandomKillsWhileSaving) { random_kills(10); }
 
 // Not part of the default run: build/test_system --gtest_also_run_disabled_tests
