@@ -201,7 +201,10 @@ TEST_F(KillSaveTest, KillAtEveryStepLeavesTheSlotWhollyOldOrWhollyNew) {
                 if (deletion) write_empty_slot(1);
                 else write_slot_files(1);
             });
-            ASSERT_NO_FATAL_FAILURE(start());
+            // What the next start does for the slots (the random kills below
+            // run the whole start-up).
+            slot_folder_chosen = false;
+            settle_slots();
             outcomes.push_back(slot_files(1));
             EXPECT_EQ(strays(), "");
             EXPECT_TRUE(slot_files(2) == old2);
