@@ -6,6 +6,7 @@
 #include "app/startup_error.h"
 #include "commands/dispatch.h"
 #include "platform/kit.h"
+#include "system/save_files.h"
 #include "text/glyph.h"
 #include "text/page_loop.h"
 #include "text/script.h"
@@ -39,6 +40,9 @@ int start_up() {
     make_layers();
     restart_flag = 0;
     reset_page_history();
+    // A save cut short by a kill or a crash in an earlier run is finished or
+    // undone before anything else touches the slots.
+    settle_slots();
     startup_script_opened = load_startup_script();
     return 0;
 }

@@ -48,7 +48,12 @@ const ScriptCell& script_cell(int index) {
     return script_cells[index];
 }
 
+// The most bytes script_capacity cells can take: every one a two-byte cell.
+constexpr int script_byte_limit = 2 * script_capacity;
+
 void load_script(int handle, int size) {
+    // What lies past the cells the buffer holds is never read.
+    kit_file_set_read_limit(handle, script_byte_limit);
     int offset = 0;
     int cell = 1;
     // A script longer than the buffer keeps its first script_capacity cells.

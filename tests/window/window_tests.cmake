@@ -22,3 +22,20 @@ add_test(NAME window.save_load
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/save_load_window_test.sh
           $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR}/game/data)
 set_tests_properties(window.save_load PROPERTIES TIMEOUT 480)
+
+# An exception reaching main is reported and ends the run with status 1. Runs
+# on SDL's dummy drivers under an address-space limit, which the sanitizers'
+# shadow memory cannot live with.
+if(NOT VELMORA_SANITIZE)
+  add_test(NAME window.unexpected_error_reported
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/unexpected_error_test.sh
+            $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR}/game/data)
+  set_tests_properties(window.unexpected_error_reported PROPERTIES TIMEOUT 120)
+endif()
+
+# The same as user nobody on a game folder nobody can write: the slots go to
+# the reader's own folder and load back from there.
+add_test(NAME window.readonly_save
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/readonly_save_window_test.sh
+          $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR}/game/data)
+set_tests_properties(window.readonly_save PROPERTIES TIMEOUT 480)
