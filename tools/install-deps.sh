@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
-  libsndfile1-dev
+  libsndfile1-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool openbox x11-utils imagemagick
 )

@@ -7,6 +7,7 @@
 #include "platform/kit.h"
 #include "text/glyph.h"
 #include "text/page_loop.h"
+#include "text/read_record.h"
 #include "text/script.h"
 
 namespace {
@@ -46,6 +47,7 @@ int main_loop() {
 }
 
 void end_program() {
+    read_record_flush();  // what was read this last second is kept too
     kit_end();
     kit_exit(0);
 }

@@ -17,6 +17,7 @@
 #include "system/save_screen.h"
 #include "text/glyph.h"
 #include "text/page_loop.h"
+#include "text/reader_modes.h"
 #include "text/script.h"
 
 int menu_snapshot = -1;
@@ -143,6 +144,7 @@ MenuItem wait_for_item() {
 }  // namespace
 
 void open_system_menu() {
+    set_auto_mode(false);  // the reader has stopped to do something else
     make_menu_surfaces();
     fade_menu_in();
     bool show = true;
