@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "commands/command_fixture.h"
-#include "golden/frame_record.h"
+#include "harness/scripted_reading.h"
 #include "harness/shift_jis.h"
 #include "text/page_loop.h"
 
@@ -117,13 +117,12 @@ Reading text_reading() {
     // At page 2's ▲: Return held passes it, and the button held with it
     // hurries the rest of the page.
     reader.hold_key(KIT_KEY_RETURN, true);
-    reader.add({When::now, 0, 400, 300, KIT_MOUSE_LEFT, {}, 0, 120});
-    reader.add({When::now, 0, -1, -1, 0, {{KIT_KEY_RETURN, false}}, 0, 4});
+    reader.add(ReaderAction::input(When::now, 400, 300, KIT_MOUSE_LEFT, {}, 0, 120));
+    reader.add(ReaderAction::input(When::now, -1, -1, 0, {{KIT_KEY_RETURN, false}}));
     reader.hold_key(KIT_KEY_LSHIFT, true);                       // at page 2's end
     reader.click(400, 300);
     reader.hold_key(KIT_KEY_LSHIFT, false);                      // page 3 waits, full
-    reader.add({When::idle, 0, -1, -1, -1, {{KIT_KEY_SPACE, true}}, 0, 4});
-    reader.add({When::now, 0, -1, -1, -1, {{KIT_KEY_SPACE, false}}, 0, 4});
+    reader.key_press(KIT_KEY_SPACE);
     reader.click(400, 300);                                      // past an empty page
     Reading r{"text", reader.record([] { page_loop(); })};
     EXPECT_TRUE(reader.finished());

@@ -1,6 +1,6 @@
-// frame_record.h — a reader that acts when the engine waits, and a record of
-// every frame the engine presents (one hash a frame), for replaying whole
-// readings and comparing them with a committed record.
+// scripted_reading.h — a reader that acts when the engine waits (or when the
+// test says), and a record of every frame the engine presents (one hash a
+// frame), for replaying readings and looking at the engine along the way.
 #pragma once
 
 #include <cstdint>
@@ -36,22 +36,36 @@ struct ReadingDone {};
 
 // One thing the reader does. It starts when the engine has been idle (many
 // pumps without a frame: some loop waits for input), or at once, or after a
-// number of frames since the previous step; it holds its input for `hold`
-// pumps before the next step may start.
+// number of frames since the previous step, or once a condition holds; it
+// holds its input for `hold` pumps before the next step may start.
 struct ReaderAction {
-    enum class When { idle, now, after_frames } when = When::idle;
+    enum class When { idle, now, after_frames, ready } when = When::idle;
     int frames = 0;                          // for after_frames
     int x = -1, y = -1;                      // pointer; -1 leaves it
     int buttons = -1;                        // -1 leaves them
     std::vector<std::pair<int, bool>> keys;  // key code, held
     int wheel = 0;                           // steps turned, + up
     int hold = 4;
+    std::function<void()> look;              // runs as the step starts, before its input
+    std::function<bool()> ready;             // for When::ready
+
+    static ReaderAction input(When when, int x, int y, int buttons, std::vector<std::pair<int, bool>> keys = {},
+                              int wheel = 0, int hold = 4) {
+        ReaderAction a;
+        a.when = when;
+        a.x = x, a.y = y, a.buttons = buttons;
+        a.keys = std::move(keys);
+        a.wheel = wheel;
+        a.hold = hold;
+        return a;
+    }
 };
 
 class ScriptedReading {
 public:
-    // More pumps than any fade, pause, sound fade or load takes without a frame.
-    static constexpr int idle_pumps = 6000;
+    // The default idle: more pumps than any fade, pause, sound fade or load
+    // takes without a frame. Readings without those may use less.
+    explicit ScriptedReading(int idle_pumps = 6000) : idle_pumps_(idle_pumps) {}
 
     ScriptedReading& add(ReaderAction a) {
         actions_.push_back(std::move(a));
@@ -59,24 +73,46 @@ public:
     }
     // A press and release of the left button at (x, y), once the engine waits.
     ScriptedReading& click(int x, int y, ReaderAction::When when = ReaderAction::When::idle) {
-        add({when, 0, x, y, KIT_MOUSE_LEFT, {}, 0, 4});
-        return add({ReaderAction::When::now, 0, -1, -1, 0, {}, 0, 4});
+        add(ReaderAction::input(when, x, y, KIT_MOUSE_LEFT));
+        return add(ReaderAction::input(ReaderAction::When::now, -1, -1, 0));
     }
     ScriptedReading& key_press(int code) {
-        add({ReaderAction::When::idle, 0, -1, -1, -1, {{code, true}}, 0, 4});
-        return add({ReaderAction::When::now, 0, -1, -1, -1, {{code, false}}, 0, 4});
+        add(ReaderAction::input(ReaderAction::When::idle, -1, -1, -1, {{code, true}}));
+        return add(ReaderAction::input(ReaderAction::When::now, -1, -1, -1, {{code, false}}));
     }
     ScriptedReading& hover(int x, int y, ReaderAction::When when = ReaderAction::When::idle, int frames = 0) {
-        return add({when, frames, x, y, 0, {}, 0, 4});
+        ReaderAction a = ReaderAction::input(when, x, y, 0);
+        a.frames = frames;
+        return add(std::move(a));
     }
     ScriptedReading& hold_key(int code, bool held, ReaderAction::When when = ReaderAction::When::idle) {
-        return add({when, 0, -1, -1, -1, {{code, held}}, 0, 4});
+        return add(ReaderAction::input(when, -1, -1, -1, {{code, held}}));
+    }
+    ScriptedReading& wheel(int steps, ReaderAction::When when = ReaderAction::When::idle, int frames = 0) {
+        ReaderAction a = ReaderAction::input(when, -1, -1, -1, {}, steps);
+        a.frames = frames;
+        return add(std::move(a));
+    }
+    // Looks at the engine once it waits, touching no input.
+    ScriptedReading& look(std::function<void()> fn, ReaderAction::When when = ReaderAction::When::idle) {
+        ReaderAction a = ReaderAction::input(when, -1, -1, -1, {}, 0, 0);
+        a.look = std::move(fn);
+        return add(std::move(a));
+    }
+    // The next step starts once ready() holds (checked at every pump).
+    ScriptedReading& when_ready(std::function<bool()> ready, ReaderAction a) {
+        a.when = ReaderAction::When::ready;
+        a.ready = std::move(ready);
+        return add(std::move(a));
     }
 
     // Runs fn with this reader and records every frame; the frames' hashes in order.
     std::vector<uint64_t> record(const std::function<void()>& fn) {
         std::vector<uint64_t> frames;
-        headless_set_flip_hook([&frames] { frames.push_back(frame_hash()); });
+        headless_set_flip_hook([this, &frames] {
+            frames.push_back(frame_hash());
+            if (each_frame_) each_frame_();
+        });
         headless_set_pump_hook([this] { on_pump(); });
         try {
             fn();
@@ -88,6 +124,8 @@ public:
         headless_set_flip_hook({});
         return frames;
     }
+    // Runs at every presented frame, after it was recorded.
+    void each_frame(std::function<void()> fn) { each_frame_ = std::move(fn); }
     bool finished() const { return next_ >= actions_.size(); }
     int exit_status() const { return exit_status_; }
 
@@ -105,22 +143,26 @@ private:
             return;
         }
         if (next_ >= actions_.size()) {
-            if (quiet_ >= idle_pumps) throw ReadingDone{};
+            if (quiet_ >= idle_pumps_) throw ReadingDone{};
             return;
         }
         const ReaderAction& a = actions_[next_];
-        if (a.when == ReaderAction::When::idle && quiet_ < idle_pumps) return;
+        if (a.when == ReaderAction::When::idle && quiet_ < idle_pumps_) return;
         if (a.when == ReaderAction::When::after_frames && flips - flips_at_last_ < a.frames) return;
+        if (a.when == ReaderAction::When::ready && !a.ready()) return;
         ++next_;
         quiet_ = 0;
         hold_ = a.hold;
         flips_at_last_ = flips;
+        if (a.look) a.look();
         if (a.x >= 0) headless_set_mouse(a.x, a.y);
         if (a.buttons >= 0) headless_set_buttons(a.buttons);
         for (const auto& [code, held] : a.keys) headless_set_key(code, held);
         if (a.wheel != 0) headless_add_wheel(a.wheel);
     }
 
+    int idle_pumps_;
+    std::function<void()> each_frame_;
     std::vector<ReaderAction> actions_;
     size_t next_ = 0;
     int hold_ = 0;
