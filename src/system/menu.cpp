@@ -36,8 +36,15 @@ void capture_front_buffer(int image) {
 }
 
 void make_menu_surfaces() {
+    // The game screen comes from the back buffer, not from the last presented
+    // frame: characters set with left Shift held (or ruby and characters not
+    // presented by themselves) are drawn there but not shown yet, and a
+    // snapshot without them would wipe them off the page when the menu closes
+    // and leave them out of the save thumbnail. Everywhere else the two
+    // buffers hold the same picture when the menu opens.
     menu_snapshot = kit_make_surface(800, 600, 0);
-    capture_front_buffer(menu_snapshot);
+    kit_set_draw_target(KIT_BACK_BUFFER);
+    kit_copy_target_to_image(0, 0, 800, 600, menu_snapshot);
     system_panel = kit_load_image("data/system_left.png");
     menu_backdrop = kit_make_surface(800, 600, 0);
     kit_set_draw_target(menu_backdrop);
