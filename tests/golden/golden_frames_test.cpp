@@ -230,39 +230,41 @@ Record read_record() {
     return record;
 }
 
-void write_record(const std::vector<Reading>& readings) {
+void write_record(const Record& record) {
     std::ofstream out(record_path);
     out << "# Every frame of the readings in golden_frames_test.cpp, one hash a frame.\n"
-           "# Rewritten by running the test with VELMORA_UPDATE_GOLDEN=1.\n";
-    for (const Reading& r : readings) {
-        out << "reading " << r.name << " " << r.frames.size() << "\n";
+           "# Rewritten by running the test binary with VELMORA_UPDATE_GOLDEN=1.\n";
+    for (const auto& [name, frames] : record) {
+        out << "reading " << name << " " << frames.size() << "\n";
         char hex[17];
-        for (uint64_t h : r.frames) {
+        for (uint64_t h : frames) {
             std::snprintf(hex, sizeof hex, "%016" PRIx64, h);
             out << hex << "\n";
         }
     }
 }
 
-TEST(GoldenFrames, ReadingsWithTheOrdinaryInputsLookAsRecorded) {
-    std::vector<Reading> readings = {text_reading(), commands_reading(), menu_reading()};
+void expect_as_recorded(const Reading& r) {
     if (const char* update = std::getenv("VELMORA_UPDATE_GOLDEN"); update && *update == '1') {
-        write_record(readings);
-        GTEST_SKIP() << "record rewritten: " << record_path;
+        Record record = read_record();
+        record[r.name] = r.frames;
+        write_record(record);
+        GTEST_SKIP() << "record of " << r.name << " rewritten: " << record_path;
     }
     const Record record = read_record();
-    for (const Reading& r : readings) {
-        SCOPED_TRACE(r.name);
-        auto it = record.find(r.name);
-        ASSERT_NE(it, record.end()) << "no recorded frames";
-        const std::vector<uint64_t>& want = it->second;
-        size_t first_difference = 0;
-        while (first_difference < want.size() && first_difference < r.frames.size() &&
-               want[first_difference] == r.frames[first_difference])
-            ++first_difference;
-        EXPECT_EQ(r.frames.size(), want.size()) << "frames presented";
-        EXPECT_EQ(first_difference, std::min(want.size(), r.frames.size())) << "first frame that differs";
-    }
+    auto it = record.find(r.name);
+    ASSERT_NE(it, record.end()) << "no recorded frames";
+    const std::vector<uint64_t>& want = it->second;
+    size_t first_difference = 0;
+    while (first_difference < want.size() && first_difference < r.frames.size() &&
+           want[first_difference] == r.frames[first_difference])
+        ++first_difference;
+    EXPECT_EQ(r.frames.size(), want.size()) << "frames presented";
+    EXPECT_EQ(first_difference, std::min(want.size(), r.frames.size())) << "first frame that differs";
 }
+
+TEST(GoldenFrames, TextReadingLooksAsRecorded) { expect_as_recorded(text_reading()); }
+TEST(GoldenFrames, CommandsReadingLooksAsRecorded) { expect_as_recorded(commands_reading()); }
+TEST(GoldenFrames, MenuReadingLooksAsRecorded) { expect_as_recorded(menu_reading()); }
 
 }  // namespace
