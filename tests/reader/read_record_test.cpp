@@ -104,6 +104,21 @@ TEST(ReadRecordFile, AnyDamageMeansNothingRead) {
     EXPECT_TRUE(read_record_has(r, "a.txt", 10, 1));
 }
 
+TEST(ReadRecordFile, EveryBitFlippedAndEveryCutIsDamage) {
+    ReadRecord small;
+    read_record_add(small, "data/000_0001.txt", 40, 17);
+    const std::vector<uint8_t> good = serialize_read_record(small);
+    for (size_t i = 0; i < good.size(); ++i) {
+        ReadRecord r;
+        EXPECT_FALSE(parse_read_record(good.data(), i, r)) << "cut to " << i;
+        for (int bit = 0; bit < 8; ++bit) {
+            std::vector<uint8_t> b = good;
+            b[i] ^= uint8_t(1 << bit);
+            EXPECT_FALSE(parse_read_record(b.data(), b.size(), r)) << "byte " << i << " bit " << bit;
+        }
+    }
+}
+
 TEST(ReadRecordFile, NeverGrowsPastTheCap) {
     ReadRecord r;
     char path[32];
