@@ -64,6 +64,16 @@ void ignore_aids() {
     resync_auto_key();
 }
 
+// The history as the side menu's History item opens it: the menu has left
+// the alpha blend at 255 and full brightness, which the history's layout
+// draws with (the text's own drawing leaves the premultiplied blend), and
+// leaves them so, as a visit to the menu does.
+void open_history_from_wait() {
+    kit_set_blend(KIT_BLEND_ALPHA, 255);
+    kit_set_draw_brightness(255, 255, 255);
+    open_history();
+}
+
 // Ctrl held passes a wait on a page the reader has passed before (any page
 // with --skip-unread), never the empty pages after the end mark.
 bool skip_passes() {
@@ -79,7 +89,7 @@ bool aids_advance(WaitAids& aids) {
     if (skip_passes()) return true;
     const int steps = kit_take_wheel();
     if (steps > 0) {
-        open_history();
+        open_history_from_wait();
         after_nested_screen(aids);
         return false;
     }

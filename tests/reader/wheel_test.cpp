@@ -4,6 +4,7 @@
 // anywhere else never act later.
 #include <vector>
 
+#include "commands/command_fixture.h"
 #include "reader/reader_fixture.h"
 #include "system/history.h"
 #include "system/menu.h"
@@ -83,6 +84,20 @@ TEST_F(WheelTest, UpOpensTheHistoryWhichTheWheelPagesAndClosesBackToTheWait) {
         EXPECT_EQ(pixels_of(KIT_FRONT_BUFFER), screen) << "the wait's screen is back";
         kit_end();
     }
+}
+
+TEST_F(WheelTest, HistoryFromTheWheelLooksAsFromTheMenu) {
+    start();
+    fixture::save_solid_jpeg((scene.dir() / "data/history.jpg").string(), {30, 40, 90});
+    std::vector<uint32_t> from_wheel, from_menu;
+    ScriptedReading reader(300);
+    reader.wheel(+1).look([&] { from_wheel = pixels_of(KIT_FRONT_BUFFER); }).wheel(-1);
+    reader.hover(30, 300).hover(400, 300).click(80, 185);  // the menu's History item
+    reader.look([&] { from_menu = pixels_of(KIT_FRONT_BUFFER); });
+    run(wait_page, reader);
+    ASSERT_FALSE(from_wheel.empty());
+    EXPECT_TRUE(from_wheel == from_menu) << "the same page, drawn the same way";
+    kit_end();
 }
 
 TEST_F(WheelTest, DownMovesOnLikeAClickExceptJustAfterTheHistoryClosed) {
