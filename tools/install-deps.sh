@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libturbojpeg0-dev libpng-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
-  libsndfile1-dev
+  libsndfile1-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libpixman-1-dev jq  # the blend's peer in the benchmarks; tools/bench.sh reads their JSON
   xvfb xdotool openbox x11-utils imagemagick

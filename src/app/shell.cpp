@@ -9,6 +9,7 @@
 #include "system/save_files.h"
 #include "text/glyph.h"
 #include "text/page_loop.h"
+#include "text/read_record.h"
 #include "text/script.h"
 
 bool startup_script_opened = true;
@@ -54,6 +55,7 @@ int main_loop() {
 }
 
 void end_program() {
+    read_record_flush();  // what was read this last second is kept too
     kit_end();
     kit_exit(0);
 }

@@ -18,6 +18,7 @@
 #include "system/save_screen.h"
 #include "text/glyph.h"
 #include "text/page_loop.h"
+#include "text/reader_modes.h"
 #include "text/script.h"
 
 int menu_snapshot = -1;
@@ -36,8 +37,15 @@ void capture_front_buffer(int image) {
 }
 
 void make_menu_surfaces() {
+    // The game screen comes from the back buffer, not from the last presented
+    // frame: characters set with left Shift held (or ruby and characters not
+    // presented by themselves) are drawn there but not shown yet, and a
+    // snapshot without them would wipe them off the page when the menu closes
+    // and leave them out of the save thumbnail. Everywhere else the two
+    // buffers hold the same picture when the menu opens.
     menu_snapshot = kit_make_surface(800, 600, 0);
-    capture_front_buffer(menu_snapshot);
+    kit_set_draw_target(KIT_BACK_BUFFER);
+    kit_copy_target_to_image(0, 0, 800, 600, menu_snapshot);
     system_panel = kit_load_image("data/system_left.png");
     menu_backdrop = kit_make_surface(800, 600, 0);
     kit_set_draw_target(menu_backdrop);
@@ -145,6 +153,7 @@ MenuItem wait_for_item() {
 }  // namespace
 
 void open_system_menu() {
+    set_auto_mode(false);  // the reader has stopped to do something else
     make_menu_surfaces();
     fade_menu_in();
     bool show = true;

@@ -39,3 +39,11 @@ add_test(NAME window.readonly_save
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/readonly_save_window_test.sh
           $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR}/game/data)
 set_tests_properties(window.readonly_save PROPERTIES TIMEOUT 480)
+
+# The reader's additions: wheel, Ctrl skip, auto mode.
+foreach(case wheel ctrl_skip auto)
+  add_test(NAME window.reader_${case}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/reader_window_test.sh ${case}
+            $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR}/game/data)
+  set_tests_properties(window.reader_${case} PROPERTIES TIMEOUT 120)
+endforeach()
