@@ -16,6 +16,7 @@
 
 int frame_visible = 1, dim_flag = 1;
 char bg_path[32] = " ";
+void (*command_observer)(const CommandInfo&, int, bool) = nullptr;
 
 namespace {
 
@@ -159,7 +160,11 @@ void run_command() {
     // The cells read are the eight of the name and the three of the type; a
     // command cut off by the end of the script is ignored, like an unknown type.
     if (script_pos < 1 || static_cast<long long>(script_pos) + 12 > script_end) return;
-    run_parsed_command(parse_command(read_command_cells(&script_cells[script_pos])));
+    const int bracket = script_pos;
+    const CommandInfo command = parse_command(read_command_cells(&script_cells[bracket]));
+    if (command_observer) command_observer(command, bracket, false);
+    run_parsed_command(command);
+    if (command_observer) command_observer(command, bracket, true);
 }
 
 void run_command_text(const CommandText& command) { run_parsed_command(parse_command(command)); }
@@ -184,4 +189,5 @@ void reset_dispatch_state() {
     frame_visible = 1;
     dim_flag = 1;
     std::strcpy(bg_path, " ");
+    command_observer = nullptr;
 }

@@ -56,6 +56,11 @@ void run_command_text(const CommandText& command);
 void compose_scene();  // scene_layer from bg_layer and frame_layer
 void reset_dispatch_state();
 
+// Told about every command run_command runs, before its handler (finished
+// false) and after it (finished true), with the cell of its "[". Tools that
+// watch the engine (the proof sheet) set it; null in the player.
+extern void (*command_observer)(const CommandInfo& command, int bracket, bool finished);
+
 // True when "data/" + name + "." + extension is a file name inside data/:
 // the name holds no zero byte and no ".." step climbs out of the folder.
 bool command_names_file(const char (&name)[9]);

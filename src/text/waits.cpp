@@ -11,6 +11,8 @@
 #include "system/load_screen.h"
 #include "system/menu.h"
 
+void (*reader_wait_observer)(ReaderWait) = nullptr;
+
 namespace {
 
 constexpr int release_limit_ms = 500;
@@ -63,6 +65,7 @@ void wait_release() {
 
 void wait_click() {
     present_frame();
+    if (reader_wait_observer) reader_wait_observer(ReaderWait::click);
     if (key_held(KIT_KEY_LSHIFT) && kit_window_active()) return;
     bool advance = false;
     while (!advance) {
@@ -78,6 +81,7 @@ void wait_click() {
 
 void wait_page() {
     kit_flip();
+    if (reader_wait_observer) reader_wait_observer(ReaderWait::page);
     int first = 0, second = 0;
     if (!wait_count_change(input_count(), first)) return;
     wait_count_change(first, second);
