@@ -7,6 +7,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libsndfile1-dev
+  libpng-dev libwebp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool openbox x11-utils imagemagick
 )
