@@ -128,8 +128,11 @@ std::string display_cell(const ScriptCell& c) {
         if (printable_ascii(c.lead)) return std::string(1, char(c.lead));
         if (c.lead < 0x80) return escaped_control(c.lead);
     }
-    std::string text = to_utf8(c);
-    if (!text.empty()) return text;
+    // A CR with another byte than LF is two bytes, not a character.
+    if (c.lead != 0x0D) {
+        std::string text = to_utf8(c);
+        if (!text.empty()) return text;
+    }
     std::string bytes = c.lead == 0x0D ? escaped_control(c.lead) : hex_byte(c.lead);
     if (c.trail != 0) bytes += hex_byte(c.trail);
     return bytes;
