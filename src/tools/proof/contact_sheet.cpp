@@ -44,8 +44,8 @@ std::string page_title(const ProofPage& page) {
 const char style[] =
     "body{font-family:sans-serif;margin:1.5em;background:#f4f4f4;color:#222}"
     "h2{margin-top:2em;border-bottom:1px solid #999}"
-    ".sheet{display:grid;grid-template-columns:repeat(auto-fill,minmax(400px,1fr));gap:1.2em}"
-    "figure{margin:0;background:#fff;padding:.6em;border:1px solid #ccc}"
+    "figure{display:inline-block;vertical-align:top;width:400px;margin:0 1em 1em 0;background:#fff;"
+    "padding:.6em;border:1px solid #ccc}"
     "figure img{width:100%;height:auto;display:block}"
     "figcaption{font-size:.85em;margin-top:.4em}"
     "figcaption ul{margin:.3em 0;padding-left:1.2em}"
