@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "app/layers.h"
@@ -77,10 +78,15 @@ void BM_MenuBackdropBlur(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuBackdropBlur)->Unit(benchmark::kMillisecond);
 
-// Three used slots, and the screens' own pictures from the demo game.
+// Three used slots, and the screens' own pictures from the demo game. The
+// pictures are dated an hour back, as a game's files are: the kit keeps a
+// decoded picture only once its file has stopped changing.
 void write_three_slots(Scenario& scene) {
-    scene.copy_from_source("game/data/save_menu.png", "data/save_menu.png");
-    scene.copy_from_source("game/data/load_menu.png", "data/load_menu.png");
+    namespace fs = std::filesystem;
+    for (const char* name : {"save_menu.png", "load_menu.png"}) {
+        scene.copy_from_source(std::string("game/data/") + name, std::string("data/") + name);
+        fs::last_write_time(scene.dir() / "data" / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
     menu_snapshot = kit_make_surface(800, 600, 0);
     kit_set_draw_target(menu_snapshot);
     kit_fill_box(0, 0, 800, 600, kit_color(200, 60, 30));
