@@ -144,3 +144,8 @@ HeadlessVoice headless_voice(int index) {
 }
 
 int headless_last_wait_ms() { return state.last_wait_ms; }
+
+int64_t headless_sound_bytes(int handle) {
+    Sound* s = sound_of(handle);
+    return s ? int64_t(s->data->held_bytes() + mixer_voice_bytes(handle)) : -1;
+}
