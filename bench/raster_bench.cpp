@@ -2,11 +2,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <vector>
+
+#if VELMORA_HAVE_PIXMAN
+#include <pixman.h>
+#endif
 
 #include "platform/headless.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
+#include "peers/peers.h"
 
 namespace {
 
@@ -50,6 +57,39 @@ void BM_DrawAlphaDimmed(benchmark::State& s) { draw_full(s, KIT_BLEND_ALPHA, 255
 // The plain copy before any blend was set.
 void BM_DrawNoBlend(benchmark::State& s) { draw_full(s, KIT_BLEND_NONE, 255, true, false); }
 
+// Peer of the plain copy: memcpy of the same bytes between two arrays.
+void BM_Peer_Memcpy(benchmark::State& state) {
+    std::vector<uint32_t> from(800 * 600, 0xFF102030u), to(800 * 600, 0);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), to.size() * 4);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 800 * 600);
+}
+
+#if VELMORA_HAVE_PIXMAN
+// Peer of the blend: pixman's OVER of a premultiplied 800 x 600 a8r8g8b8 layer
+// with random pixels onto an opaque one.
+void BM_Peer_PixmanOver(benchmark::State& state) {
+    std::vector<uint32_t> src(800 * 600), dst(800 * 600);
+    std::mt19937 rng(1);
+    for (auto& p : src) {
+        const uint32_t a = rng() & 255, r = (rng() & 255) * a / 255, g = (rng() & 255) * a / 255, b = (rng() & 255) * a / 255;
+        p = a << 24 | r << 16 | g << 8 | b;
+    }
+    for (auto& p : dst) p = rng() | 0xFF000000u;
+    pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, 800, 600, src.data(), 800 * 4);
+    pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, 800, 600, dst.data(), 800 * 4);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, 800, 600);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+    state.SetItemsProcessed(state.iterations() * 800 * 600);
+}
+#endif
+
 void BM_FillBox(benchmark::State& state) {
     Kit kit;
     kit_set_draw_target(kit.layer);
@@ -64,6 +104,31 @@ void blur(benchmark::State& state, int width, int strength) {
 }
 void BM_Blur8_100(benchmark::State& s) { blur(s, 8, 100); }
 void BM_Blur32_1500(benchmark::State& s) { blur(s, 32, 1500); }
+
+// Peer of the 32-wide blur: the same 61 weights (the centre, then w(j) / 2 at
+// distances 2j - 1 and 2j) in a textbook separable float Gaussian.
+void BM_Peer_Gaussian61(benchmark::State& state) {
+    constexpr int taps = 16, radius = 2 * taps - 2;
+    const double sigma2 = 15.0;
+    double w[taps], sum = 0;
+    for (int j = 0; j < taps; ++j) {
+        w[j] = std::exp(-double(j) * j / (2 * sigma2));
+        sum += j ? 2 * w[j] : w[j];
+    }
+    float kernel[2 * radius + 1];
+    kernel[radius] = float(w[0] / sum);
+    for (int j = 1; j < taps; ++j)
+        for (int d : {2 * j - 1, 2 * j}) kernel[radius - d] = kernel[radius + d] = float(w[j] / sum / 2);
+    std::vector<uint32_t> px(800 * 600);
+    std::mt19937 rng(1);
+    for (auto& p : px) p = rng();
+    PeerGaussian scratch;
+    for (auto _ : state) {
+        peer_gaussian(scratch, px.data(), 800, 600, kernel, radius);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 800 * 600);
+}
 
 void BM_HalveThumbnail(benchmark::State& state) {
     Kit kit;
@@ -99,12 +164,17 @@ void BM_RotatedGlyph(benchmark::State& state) {
 
 BENCHMARK(BM_DrawAlphaOpaque)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawAlphaLayer)->Unit(benchmark::kMillisecond);
+#if VELMORA_HAVE_PIXMAN
+BENCHMARK(BM_Peer_PixmanOver)->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(BM_DrawPremultipliedLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawAlphaDimmed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawNoBlend)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillBox)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Blur8_100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Blur32_1500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_Gaussian61)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HalveThumbnail)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HalveFull)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotatedGlyph)->Arg(29)->Arg(100)->Unit(benchmark::kMicrosecond);

@@ -1,9 +1,12 @@
 // The desktop provider in a real window (run it under xvfb-run on a machine
-// without a display):
-//   - CPU time of one fade_in_scene step, paced to the display's refresh;
+// without a display, with a screen of at least 1600 x 1200 for the 2x cases:
+// xvfb-run -s "-screen 0 1920x1440x24"):
+//   - CPU time of one fade_in_scene step, paced to the display's refresh, at
+//     1x and in a window of twice the size;
 //   - CPU share of a wait that polls like the page waits, one second a run;
 //   - how much longer than asked wait_ms takes, in real time.
-// CPU time is the whole process's (the renderer's threads included).
+// CPU time is the whole process's (the renderer's threads included). The
+// cases at 2x run last: they start the kit again with the larger window.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -70,15 +73,15 @@ void BM_FadeInSceneDesktop(benchmark::State& state) {
 }
 BENCHMARK(BM_FadeInSceneDesktop)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-// One second of what a page wait does on every pass while the reader reads.
+// One second of what a page wait does on every pass while the reader reads
+// (it looks at the input, not at the clock).
 void BM_IdlePageWait(benchmark::State& state) {
     if (!started()) return state.SkipWithError("the kit cannot start here");
     double cpu = 0, wall = 0;
     int64_t passes = 0;
     for (auto _ : state) {
         double c0 = seconds(CLOCK_PROCESS_CPUTIME_ID), w0 = seconds(CLOCK_MONOTONIC);
-        int t0 = kit_now_ms();
-        while (((kit_now_ms() - t0) & 0x7FFFFFFF) < 1000) {
+        while (seconds(CLOCK_MONOTONIC) - w0 < 1.0) {
             kit_pump();
             if (kit_window_active()) {
                 benchmark::DoNotOptimize(mouse_in_rect(0, 0, 60, 650));
@@ -118,6 +121,28 @@ void BM_WaitMsOvershoot(benchmark::State& state) {
 }
 BENCHMARK(BM_WaitMsOvershoot)->Arg(1)->Arg(7)->Arg(100)->Iterations(60)->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The same fade step and glyph frame in a window of twice the size: the
+// drawing area stays 800 x 600 and every present scales it up (nearest).
+bool started_at_2x() {
+    static int status = [] {
+        kit_set_window_scale(2);
+        return start_up();
+    }();
+    return status == 0;
+}
+
+void BM_FadeStepDesktopScaled2x(benchmark::State& state) {
+    if (!started_at_2x()) return state.SkipWithError("the kit cannot start here");
+    BM_FadeStepDesktop(state);
+}
+BENCHMARK(BM_FadeStepDesktopScaled2x)->Unit(benchmark::kMillisecond)->Iterations(540);
+
+void BM_GlyphFrameDesktopScaled2x(benchmark::State& state) {
+    if (!started_at_2x()) return state.SkipWithError("the kit cannot start here");
+    BM_GlyphFrameDesktop(state);
+}
+BENCHMARK(BM_GlyphFrameDesktopScaled2x)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace
 

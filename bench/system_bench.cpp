@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <time.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -118,6 +119,20 @@ void BM_SlotThumbnail(benchmark::State& state) {
     kit_delete_image(target);
 }
 BENCHMARK(BM_SlotThumbnail)->Unit(benchmark::kMillisecond);
+
+// Probing a used slot, its page list of ordinary size (0) or a 2 GiB file of
+// zeros (1): the probe only asks whether the list is there.
+void BM_ProbeSlot(benchmark::State& state) {
+    Scenario scene;
+    start_engine(scene);
+    menu_snapshot = kit_make_surface(800, 600, 0);
+    write_slot_files(1);
+    kit_delete_image(menu_snapshot);
+    menu_snapshot = -1;
+    if (state.range(0) == 1 && truncate("save_list_01.txt", 2LL << 30) != 0) state.SkipWithError("truncate");
+    for (auto _ : state) benchmark::DoNotOptimize(probe_slot(1, 256));
+}
+BENCHMARK(BM_ProbeSlot)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests, the window tests and the
+# Installs every Debian package the build, the tests, the window tests, the
+# Debian package (cpack's dpkg-shlibdeps, file; desktop-file-validate) and the
 # demo game need. The README and CI both call this one script.
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libturbojpeg0-dev libpng-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
-  libsndfile1-dev
+  libsndfile1-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libpixman-1-dev jq  # the blend's peer in the benchmarks; tools/bench.sh reads their JSON
   xvfb xdotool openbox x11-utils imagemagick
+  dpkg-dev file desktop-file-utils
 )
 # Nothing to do when every package is there already (so an offline machine
 # that has them still builds).

@@ -4,15 +4,19 @@
 #include "app/shell.h"
 #include "commands/dispatch.h"
 #include "commands/sound.h"
+#include "system/history.h"
 #include "system/load_screen.h"
 #include "system/menu.h"
 #include "system/save_files.h"
 #include "text/glyph.h"
 #include "text/page_loop.h"
+#include "text/read_record.h"
+#include "text/reader_modes.h"
 #include "text/script.h"
 
 void engine_reset() {
     reset_app_options();
+    startup_script_opened = true;
     reset_layers_state();
     reset_script_state();
     reset_page_loop_state();
@@ -22,4 +26,7 @@ void engine_reset() {
     reset_menu_state();
     reset_save_files_state();
     reset_load_state();
+    reset_history_state();
+    reset_read_record_state();
+    reset_reader_modes_state();
 }

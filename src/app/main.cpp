@@ -1,3 +1,3 @@
-#include "app/shell.h"
+#include "app/run_app.h"
 
-int main() { return main_loop(); }
+int main(int argc, char** argv) { return run_app(argc, argv); }

@@ -23,3 +23,31 @@ extern AppOptions app_options;
 
 // Every field back to its default (tests run many scenarios in one process).
 void reset_app_options();
+
+// What a command line asks the program to do.
+enum class CommandAction {
+    run,      // play the game in options.game_dir
+    help,     // print the help on stdout, status 0
+    version,  // print the version on stdout, status 0
+    misuse,   // print error and the usage line on stderr, status 2
+};
+
+struct CommandLine {
+    CommandAction action = CommandAction::run;
+    AppOptions options;  // valid for run
+    std::string error;   // for misuse: one line naming the problem, no newline
+};
+
+constexpr int min_window_scale = 1;
+constexpr int max_window_scale = 8;
+
+// Reads argv[1..argc-1]: options anywhere, at most one GAME_DIR, "--" ends the
+// options. Long options take their value as "--scale 2" or "--scale=2". The
+// first -h/--help or --version wins over everything after it; anything
+// unknown or malformed before it is misuse. Touches no file.
+CommandLine parse_command_line(int argc, const char* const* argv);
+
+// "Usage: velmora [OPTIONS] [GAME_DIR]" with a pointer to --help.
+const char* usage_line();
+// The whole help text: the usage line, what GAME_DIR is, every option.
+const char* help_text();

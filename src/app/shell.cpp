@@ -3,11 +3,16 @@
 
 #include "app/layers.h"
 #include "app/program_texts.h"
+#include "app/startup_error.h"
 #include "commands/dispatch.h"
 #include "platform/kit.h"
+#include "system/save_files.h"
 #include "text/glyph.h"
 #include "text/page_loop.h"
+#include "text/read_record.h"
 #include "text/script.h"
+
+bool startup_script_opened = true;
 
 namespace {
 
@@ -36,16 +41,21 @@ int start_up() {
     make_layers();
     restart_flag = 0;
     reset_page_history();
-    load_startup_script();
+    // A save cut short by a kill or a crash in an earlier run is finished or
+    // undone before anything else touches the slots.
+    settle_slots();
+    startup_script_opened = load_startup_script();
     return 0;
 }
 
 int main_loop() {
     if (start_up() != 0) return -1;
+    if (!startup_script_opened) show_startup_error();
     return page_loop();  // returns only when the window is gone, the kit ended
 }
 
 void end_program() {
+    read_record_flush();  // what was read this last second is kept too
     kit_end();
     kit_exit(0);
 }

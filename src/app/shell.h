@@ -1,7 +1,10 @@
 // shell.h — the program's frame: start-up, the main loop and the one way out.
 #pragma once
 
-// The entry: start-up, then the page loop. -1 when the kit cannot start,
+extern bool startup_script_opened;  // start-up could open data/000_0001.txt
+
+// The entry: start-up, then the page loop. When the first script cannot be
+// opened, the screen says where it looked and what to do before the loop starts. -1 when the kit cannot start,
 // 0 when the window is gone.
 int main_loop();
 // Start-up steps 1 to 18: window, kit, fonts, layers, fixed pictures, first script.

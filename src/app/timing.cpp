@@ -20,8 +20,11 @@ int mouse_in_rect(int x1, int y1, int x2, int y2) {
 void wait_ms(int ms) {
     if (ms <= 0) return;
     const int t0 = kit_now_ms();
+    // The pump may block for input while the program waits; the deadline keeps
+    // it from carrying the wait past its end.
+    const int deadline = int((unsigned(t0) + unsigned(ms)) & 0x7FFFFFFFu);
     while (elapsed_since(t0, kit_now_ms()) < ms) {
-        if (kit_pump() == -1) return;
+        if (kit_pump_until(deadline) == -1) return;
     }
 }
 

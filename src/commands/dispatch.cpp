@@ -6,6 +6,7 @@
 
 #include "app/layers.h"
 #include "app/program_texts.h"
+#include "app/reports.h"
 #include "commands/effects.h"
 #include "commands/jump.h"
 #include "commands/pictures.h"
@@ -99,9 +100,10 @@ bool file_exists(const char* path) {
     return true;
 }
 
-void report_missing(const char* what) {
+void report_missing(const char* what, const char* path) {
     kit_set_draw_target(KIT_BACK_BUFFER);
     kit_draw_text(0, 30, kit_color(255, 255, 255), text_file_missing, what);
+    report_missing_file(path);
 }
 
 void run_command() {
@@ -135,7 +137,7 @@ void run_command_text(const CommandText& command) {
                 if (inside_data)
                     jump_to_script(path);
                 else
-                    report_open_failure();
+                    report_open_failure(path);
                 break;
         }
         return;

@@ -26,5 +26,6 @@ void reset_dispatch_state();
 bool command_names_file(const char (&name)[9]);
 // 1 when the file can be opened for reading (it is closed again at once).
 bool file_exists(const char* path);
-// "ファイルがありません" + what, at (0, 30) in white on the back buffer.
-void report_missing(const char* what);
+// "ファイルがありません" + what, at (0, 30) in white on the back buffer, and
+// the file's path on the terminal.
+void report_missing(const char* what, const char* path);

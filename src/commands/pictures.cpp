@@ -52,7 +52,7 @@ void strip_wipe() {
 }
 
 void report_and_wait(const char* path) {
-    report_missing(path);
+    report_missing(path, path);
     present_frame();
     kit_wait_any_input();
 }

@@ -87,7 +87,7 @@ void run_sound_command(const char* type, const char* name, const char* path, boo
         std::memcpy(display, name, 8);
         display[8] = '.';
         display[9] = '\0';
-        report_missing(display);
+        report_missing(display, path);
         return;
     }
     if (is_music(type, name)) {

@@ -1,18 +1,26 @@
 // files.cpp — reading files through handles, line reading with the Shift-JIS
-// and CR LF rules, lenient numbers, and replacing files so that a failure
-// never leaves one half written.
+// and CR LF rules, lenient numbers, replacing one file so that a failure never
+// leaves it half written, the BMP writer and the local time.
+//
+// A file opened for reading is read lazily, a chunk at a time, and never past
+// what its reader asks for or the limit the reader set: opening a file costs
+// no reading, and a huge or endless file costs no more than its reader uses.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "platform/file_calls.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 
@@ -21,12 +29,17 @@
 namespace {
 
 constexpr int MAX_OPEN_FILES = 256;
+constexpr int64_t CHUNK_BYTES = 64 * 1024;
 
-// A file opened for reading lives in memory whole, so a byte read is cheap.
+// A regular file opened for reading, with the chunk of it read last.
 struct OpenFile {
     bool used = false;
-    std::vector<uint8_t> data;
-    size_t pos = 0;
+    int fd = -1;
+    int64_t end = 0;  // readable bytes: the size at open, or the read limit when smaller
+    int64_t pos = 0;
+    std::unique_ptr<uint8_t[]> chunk;  // CHUNK_BYTES, from the first read on
+    int64_t chunk_start = 0;
+    int64_t chunk_length = 0;  // 0: nothing read yet
 };
 
 OpenFile open_files[MAX_OPEN_FILES];
@@ -51,29 +64,54 @@ int free_slot() {
     return -1;
 }
 
-// Reads a regular file whole. False when it cannot be opened or read, is not
-// a regular file, or is larger than a 32-bit size can report.
-bool read_whole_file(const char* path, std::vector<uint8_t>& out) {
-    if (!path || !*path) return false;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block the open
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= INT_MAX;
-    if (ok) {
-        out.resize(size_t(st.st_size));
-        size_t got = 0;
-        while (got < out.size()) {
-            ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += size_t(n);
-        }
-        // A file that shrank while being read keeps what was there.
-        out.resize(got);
-        ok = true;
+// Opens a regular file for reading without blocking: a FIFO, a device or a
+// folder is refused at once. The descriptor, or -1 with errno set.
+int open_regular(const char* path, struct stat& st) {
+    if (!path || !*path) {
+        errno = ENOENT;
+        return -1;
     }
-    ::close(fd);
-    return ok;
+    int fd;
+    do fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+// Reads the chunk holding offset i; the byte there, or -1 when the file ends
+// before it. A read error or a file that shrank ends the file where the bytes stop.
+int fill_chunk(OpenFile& f, int64_t i) {
+    if (i < 0 || i >= f.end) return -1;
+    // The buffer comes with the first read, so opening to see whether a file
+    // is there costs nothing. Without memory for it the file reads as ended,
+    // as after a read error.
+    if (!f.chunk) f.chunk.reset(new (std::nothrow) uint8_t[CHUNK_BYTES]);
+    if (!f.chunk) {
+        f.end = i;
+        return -1;
+    }
+    const int64_t start = i - i % CHUNK_BYTES;
+    const int64_t want = std::min(CHUNK_BYTES, f.end - start);
+    const ssize_t got = file_read_at(f.fd, f.chunk.get(), size_t(want), start);
+    f.chunk_start = start;
+    f.chunk_length = got > 0 ? got : 0;
+    if (i >= start + f.chunk_length) {
+        f.end = i;
+        return -1;
+    }
+    return f.chunk[size_t(i - start)];
+}
+
+// The byte at offset i, or -1 past the readable end.
+inline int byte_at(OpenFile& f, int64_t i) {
+    const int64_t k = i - f.chunk_start;
+    if (uint64_t(k) < uint64_t(f.chunk_length) && i < f.end) return f.chunk[size_t(k)];
+    return fill_chunk(f, i);
 }
 
 }  // namespace
@@ -81,47 +119,60 @@ bool read_whole_file(const char* path, std::vector<uint8_t>& out) {
 int kit_file_open(const char* path) {
     int slot = free_slot();
     if (slot < 0) return -1;
+    struct stat st {};
+    int fd = open_regular(path, st);
+    if (fd < 0) return errno == EMFILE || errno == ENFILE ? -1 : 0;  // out of descriptors: out of handles
     OpenFile& f = open_files[slot];
-    if (!read_whole_file(path, f.data)) {
-        f.data.clear();
-        return 0;
-    }
     kit_note_work();
     f.used = true;
+    f.fd = fd;
+    f.end = st.st_size;
     f.pos = 0;
+    f.chunk_start = f.chunk_length = 0;
     generations[slot] = generations[slot] % GENERATION_LIMIT + 1;
     return make_handle(slot);
 }
 
+void kit_file_set_read_limit(int handle, int bytes) {
+    if (OpenFile* f = file_of(handle)) f->end = std::min(f->end, int64_t(bytes < 0 ? 0 : bytes));
+}
+
 int kit_file_size(const char* path) {
-    if (!path || !*path) return -1;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block the open
-    if (fd < 0) return -1;
     struct stat st {};
-    int size = -1;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= INT_MAX) size = int(st.st_size);
+    int fd = open_regular(path, st);
+    if (fd < 0) return -1;
     ::close(fd);
-    return size;
+    return st.st_size <= INT_MAX ? int(st.st_size) : -1;
+}
+
+int kit_file_exists(const char* path) {
+    struct stat st {};
+    if (!path || !*path || stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    return access(path, R_OK) == 0 ? 1 : 0;
 }
 
 void kit_file_seek(int handle, int offset) {
-    if (OpenFile* f = file_of(handle)) f->pos = offset < 0 ? 0 : size_t(offset);
+    if (OpenFile* f = file_of(handle)) f->pos = offset < 0 ? 0 : offset;
 }
 
 int kit_file_read_byte(int handle) {
     OpenFile* f = file_of(handle);
     if (!f) return 0;
     kit_note_work();
-    if (f->pos >= f->data.size()) return 0xFF;
-    return f->data[f->pos++];
+    const int b = byte_at(*f, f->pos);
+    if (b < 0) return 0xFF;
+    ++f->pos;
+    return b;
 }
 
 void kit_file_close(int handle) {
     if (OpenFile* f = file_of(handle)) {
+        ::close(f->fd);
+        f->fd = -1;
         f->used = false;
-        f->data.clear();
-        f->data.shrink_to_fit();
-        f->pos = 0;
+        f->pos = f->end = 0;
+        f->chunk.reset();
+        f->chunk_start = f->chunk_length = 0;
     }
 }
 
@@ -130,49 +181,50 @@ void files_shutdown() {
         if (open_files[slot].used) kit_file_close(make_handle(slot));
 }
 
+int file_handles_open() {
+    int n = 0;
+    for (const OpenFile& f : open_files) n += f.used ? 1 : 0;
+    return n;
+}
+
 // ---------------------------------------------------------------- read line
 
 namespace {
 
-bool is_sjis_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
-bool crlf_at(const std::vector<uint8_t>& d, size_t i) {
-    return i + 1 < d.size() && d[i] == 0x0D && d[i + 1] == 0x0A;
-}
-
-// Bytes the character at i occupies: a lead byte takes the byte after it,
-// unless the file ends there or the line end follows (a broken character then
-// stands alone, so the line end is still found).
-size_t char_length(const std::vector<uint8_t>& d, size_t i) {
-    if (!is_sjis_lead(d[i]) || i + 1 >= d.size() || crlf_at(d, i + 1)) return 1;
-    return 2;
-}
+bool is_sjis_lead(int b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 }  // namespace
 
 int kit_file_read_line(char* buffer, int limit, int handle) {
     OpenFile* f = file_of(handle);
     if (!f || !buffer || limit <= 0) return -1;
-    const std::vector<uint8_t>& d = f->data;
-    if (f->pos >= d.size()) return -1;
+    if (byte_at(*f, f->pos) < 0) return -1;
     kit_note_work();
-    size_t room = size_t(limit) - 1;
-    size_t stored = 0;
-    while (f->pos < d.size()) {
+    const int room = limit - 1;
+    int stored = 0;
+    for (;;) {
+        const int b = byte_at(*f, f->pos);
+        if (b < 0) break;
+        const int next = byte_at(*f, f->pos + 1);
         // The line end is consumed even right after a full buffer, so a line
         // of exactly limit-1 bytes reads as one line, not as two.
-        if (crlf_at(d, f->pos)) {
+        if (b == 0x0D && next == 0x0A) {
             f->pos += 2;
             break;
         }
-        size_t n = char_length(d, f->pos);
+        // A lead byte takes the byte after it, unless the file ends there or
+        // the line end follows (a broken character then stands alone, so the
+        // line end is still found).
+        const bool pair = is_sjis_lead(b) && next >= 0 && !(next == 0x0D && byte_at(*f, f->pos + 2) == 0x0A);
+        const int n = pair ? 2 : 1;
         if (stored + n > room) break;  // full, or a pair would be split
-        std::memcpy(buffer + stored, d.data() + f->pos, n);
+        buffer[stored] = char(b);
+        if (pair) buffer[stored + 1] = char(next);
         stored += n;
         f->pos += n;
     }
     buffer[stored] = '\0';
-    return int(stored);
+    return stored;
 }
 
 // ---------------------------------------------------------------- numbers
@@ -196,26 +248,32 @@ int kit_parse_int(const char* text) {
 
 // ---------------------------------------------------------------- writing
 
-namespace {
-
-// A temporary file written beside its target, ready to be renamed over it.
-struct Temporary {
-    std::string path;
-    std::string target;
-};
-
-bool write_all(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= size_t(n);
+int kit_write_file(const char* path, const void* data, int size) {
+    if (!path || !*path || size < 0 || (size > 0 && !data)) return -1;
+    try {
+        const std::string temporary = std::string(path) + ".tmp-XXXXXX";
+        std::string name = temporary;
+        int fd = mkstemp(name.data());
+        if (fd < 0) return -1;
+        bool ok = fchmod(fd, file_mode_for(path)) == 0 &&
+                  file_write_all(fd, name.c_str(), data, size_t(size)) && file_sync(fd) == 0;
+        if (::close(fd) != 0) ok = false;
+        // A folder in the target's place would refuse the rename.
+        struct stat st {};
+        if (ok && lstat(path, &st) == 0 && S_ISDIR(st.st_mode)) ok = false;
+        if (!ok || file_rename(name.c_str(), path) != 0) {
+            file_remove(name.c_str());
+            return -1;
+        }
+        file_sync_folder(folder_of(path).c_str());
+        kit_note_work();
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return -1;
     }
-    return true;
 }
 
-mode_t new_file_mode(const char* target) {
+mode_t file_mode_for(const char* target) {
     struct stat st {};
     if (stat(target, &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
     mode_t mask = umask(0);
@@ -223,70 +281,10 @@ mode_t new_file_mode(const char* target) {
     return 0666 & ~mask;
 }
 
-// Writes data into a fresh temporary beside target and flushes it to disk.
-bool write_temporary(const KitFileWrite& w, Temporary& out) {
-    if (!w.path || !*w.path || w.size < 0 || (w.size > 0 && !w.data)) return false;
-    std::string tmpl = std::string(w.path) + ".tmp-XXXXXX";
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    out.path = tmpl;
-    out.target = w.path;
-    bool ok = fchmod(fd, new_file_mode(w.path)) == 0 &&
-              write_all(fd, static_cast<const uint8_t*>(w.data), size_t(w.size)) && fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    return ok;
-}
-
-bool is_directory(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Flushes a folder so that the renames in it reach the disk.
-void sync_folder_of(const std::string& path) {
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    ::close(fd);
-}
-
-void remove_temporaries(const std::vector<Temporary>& temps, size_t from) {
-    for (size_t i = from; i < temps.size(); ++i) unlink(temps[i].path.c_str());
-}
-
-}  // namespace
-
-int kit_write_files(const KitFileWrite* files, int count) {
-    if (!files || count <= 0) return -1;
-    std::vector<Temporary> temps;
-    temps.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) {
-        Temporary t;
-        bool ok = write_temporary(files[i], t);
-        if (!t.path.empty()) temps.push_back(t);
-        // A folder in a target's place would refuse the rename: fail before
-        // any file is replaced.
-        if (!ok || is_directory(t.target)) {
-            remove_temporaries(temps, 0);
-            return -1;
-        }
-    }
-    for (size_t i = 0; i < temps.size(); ++i) {
-        if (rename(temps[i].path.c_str(), temps[i].target.c_str()) != 0) {
-            remove_temporaries(temps, i);
-            return -1;
-        }
-    }
-    for (const Temporary& t : temps) sync_folder_of(t.target);
-    kit_note_work();
-    return 0;
-}
-
-int kit_write_file(const char* path, const void* data, int size) {
-    KitFileWrite w{path, data, size};
-    return kit_write_files(&w, 1);
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // ---------------------------------------------------------------- BMP

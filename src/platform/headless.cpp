@@ -143,6 +143,9 @@ int provider_pump() {
     return state.destroyed ? -1 : 0;
 }
 
+// The virtual clock never blocks: a deadline changes nothing.
+int provider_pump_until(int) { return provider_pump(); }
+
 void provider_present(const Surface&) {
     ++state.flips;
     advance_clock(next_refresh_ms());
@@ -181,6 +184,7 @@ void provider_set_title(const char* title) {
     state.config.title[sizeof state.config.title - 1] = '\0';
 }
 void provider_sleep_ms(int ms) { advance_clock(ms); }
+void provider_idle_pause(int ms) { advance_clock(ms); }
 [[noreturn]] void provider_exit(int status) { throw HeadlessExit{status}; }
 
 void provider_local_time(KitDateTime* out) {

@@ -112,7 +112,15 @@ constexpr int KIT_MOUSE_LEFT = 1;
 constexpr int KIT_MOUSE_RIGHT = 2;
 constexpr int KIT_MOUSE_MIDDLE = 4;
 
-int kit_pump();  // 0, or -1 once the window is gone
+// Handles the window's pending messages: 0, or -1 once the window is gone. On
+// the desktop, a pump that follows nothing but questions about the input (or
+// the clock) since the last one, with no drawing, flip, file read or sleep in
+// between, blocks until input or a window event arrives, for a short while at
+// most: a loop that waits for the reader costs next to nothing.
+int kit_pump();
+// The same for a wait with an end of its own: never blocks past the moment
+// kit_now_ms() reaches deadline_ms. Loops with a time limit should use it.
+int kit_pump_until(int deadline_ms);
 int kit_key_held(int code);
 int kit_mouse_buttons();
 void kit_mouse_position(int* x, int* y);
@@ -126,8 +134,17 @@ int kit_take_wheel();
 
 // ---------------------------------------------------------------- files
 
+// Opening reads nothing: a file is read a chunk at a time as its bytes are
+// asked for. Only regular files open; a FIFO, a device or a folder fails at
+// once without blocking.
 int kit_file_open(const char* path);  // 0 when it cannot be opened, -1 out of handles
-int kit_file_size(const char* path);  // -1 when it cannot be opened
+// From now on the file reads as if it ended after bytes (or where it ends, if
+// sooner): a reader that can use only so much never reads more.
+void kit_file_set_read_limit(int handle, int bytes);
+int kit_file_size(const char* path);  // -1 when it cannot be opened or is over 2 GiB
+// 1 when path is a regular file that could be opened for reading, else 0.
+// Reads nothing.
+int kit_file_exists(const char* path);
 void kit_file_seek(int handle, int offset);
 int kit_file_read_byte(int handle);  // 0xFF past the end, 0 for an invalid handle
 void kit_file_close(int handle);     // 0 and -1 ignored
@@ -141,14 +158,35 @@ int kit_parse_int(const char* text);
 // Replaces a file atomically: a temporary beside it, flushed, then renamed over.
 // 0 on success, -1 when nothing was changed.
 int kit_write_file(const char* path, const void* data, int size);
-// Several files replaced together: every temporary is written before any is
-// renamed, so a failure leaves all of them as they were.
+
+// A set of files in one folder that is replaced as one (a save slot): members
+// names every file the set may hold, record the path of its commit record in
+// the same folder. The temporaries are the members' names with ".new" added.
+struct KitFileSet {
+    const char* record;
+    const char* const* members;
+    int member_count;
+};
 struct KitFileWrite {
-    const char* path;
+    const char* path;  // one of the set's members
     const void* data;
     int size;
 };
-int kit_write_files(const KitFileWrite* files, int count);
+// Replaces the files given as one: whatever happens meanwhile (a failure, a
+// full disk, a kill, a crash), once kit_settle_files has run every member is
+// wholly old or wholly new. 0, or the errno of the failure; a failure leaves
+// every member as it was, unless it came after the commit record was
+// written, when the next kit_settle_files completes the replacement.
+int kit_commit_files(const KitFileSet& set, const KitFileWrite* files, int count);
+// Completes a committed replacement that was cut short, or discards one that
+// was not committed, and removes every temporary of the set (also the
+// <member>.tmp-XXXXXX files that earlier versions left). Run before a set is
+// read. 0, or the errno of what could not be done.
+int kit_settle_files(const KitFileSet& set);
+// Whether a file can be created in folder ("" for the working directory):
+// 0, or the errno that refused it (EACCES, EROFS, ...). Creates a file of its
+// own and removes it at once.
+int kit_folder_writable(const char* folder);
 
 // 24-bit bottom-up BMP of a rectangle of the current draw target, in memory.
 // Returns the byte count written into out (which must hold kit_bmp_size bytes).

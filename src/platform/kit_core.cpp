@@ -118,6 +118,7 @@ void kit_flip() {
 // ---------------------------------------------------------------- input, clock, messages
 
 int kit_pump() { return provider_pump(); }
+int kit_pump_until(int deadline_ms) { return provider_pump_until(deadline_ms & 0x7FFFFFFF); }
 int kit_key_held(int code) { return provider_key_held(code); }
 int kit_mouse_buttons() { return provider_mouse_buttons(); }
 int kit_window_active() { return provider_window_active(); }
@@ -134,13 +135,14 @@ void kit_mouse_position(int* x, int* y) {
 
 namespace {
 
-// Pumps and sleeps 1 ms a poll while any input is held (want_held false) or
-// until one is (want_held true). False when the window went away meanwhile.
+// Polls while any input is held (want_held false) or until one is (want_held
+// true), pausing 1 ms a poll (the desktop's pump blocks for input instead).
+// False when the window went away meanwhile.
 bool poll_input_until(bool want_held) {
     for (;;) {
         if (provider_pump() == -1) return false;
         if ((provider_any_input_held() != 0) == want_held) return true;
-        provider_sleep_ms(1);
+        provider_idle_pause(1);
     }
 }
 

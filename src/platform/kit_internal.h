@@ -69,6 +69,9 @@ struct ProviderConfig {
 int provider_init(const ProviderConfig& config);  // 0, or -1
 void provider_end();
 int provider_pump();  // 0, or -1 once the window is gone
+// The same; a pump that finds the program only waiting may block for input,
+// but never past the moment the 31-bit millisecond clock reaches deadline_ms.
+int provider_pump_until(int deadline_ms);
 // Shows the back buffer (w x h ARGB); waits for the vertical blank or paces
 // to the refresh rate. The core has copied it into the front buffer before.
 void provider_present(const Surface& back);
@@ -84,6 +87,9 @@ int provider_now_ms();  // 31-bit
 int provider_take_wheel();  // wheel steps since the last call, + up
 void provider_set_title(const char* title);  // a title change after start (Shift-JIS)
 void provider_sleep_ms(int ms);
+// Between two polls of a loop that waits for input only: the headless clock
+// moves on by ms; the desktop returns at once, as its next pump blocks for input.
+void provider_idle_pause(int ms);
 [[noreturn]] void provider_exit(int status);
 void provider_local_time(KitDateTime* out);
 

@@ -17,6 +17,11 @@
 
 namespace {
 
+// Source pixels lo … hi − 1 feeding one output column (or row) of a stretch.
+struct Span {
+    int lo, hi;
+};
+
 struct RasterState {
     std::unordered_map<int, std::unique_ptr<Surface>> handles;
     int next_handle = 1;
@@ -28,6 +33,10 @@ struct RasterState {
     bool key_set = false;
     uint32_t key = 0;
     DirtyRect dirty;
+    // Scratch of the stretched draw, kept so that each draw reuses its memory.
+    Surface stretched;
+    std::vector<Span> stretch_columns, stretch_rows;
+    std::vector<uint32_t> stretch_sums;
 };
 
 RasterState state;
@@ -60,7 +69,9 @@ std::unique_ptr<Surface> new_surface(int w, int h, bool alpha, bool target) {
     s->h = h;
     s->alpha = alpha;
     s->target = target;
-    s->keyed = !alpha;
+    // The colour key is for loaded pictures only (the loader sets it); what the
+    // program makes keeps its pure green when drawn with transparency.
+    s->keyed = false;
     s->px.assign(size_t(w) * h, alpha ? 0u : 0xFF000000u);
     return s;
 }
@@ -131,32 +142,102 @@ void draw_block(const Surface& src, int64_t sx, int64_t sy, int64_t w, int64_t h
     mark_dirty(dst, c);
 }
 
+// The spans of `count` output pixels starting `first` pixels into an axis of
+// `full` pixels that shows `src` source pixels: output i averages source
+// pixels i·src/full up to (i + 1)·src/full, at least one (exactly one when
+// `nearest`). Worked out once per call; 64-bit because `full` may be huge.
+void stretch_spans(std::vector<Span>& spans, int64_t first, int count, int64_t src, int64_t full, bool nearest) {
+    spans.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const int64_t r = first + i;
+        const int64_t lo = r * src / full;
+        int64_t hi = (r + 1) * src / full;
+        if (nearest || hi <= lo) hi = lo + 1;
+        spans[size_t(i)] = {int(lo), int(hi)};
+    }
+}
+
+// Boxes of up to this many pixels are summed two channels to a 32-bit word
+// (255 · 257 fits 16 bits) and divided by a multiply with the reciprocal.
+constexpr int SMALL_BOX = 257;
+
+// round(sum / count) for sum <= 255 · count and count <= SMALL_BOX:
+// ceil(2^32 / count) is exact for every such sum (count² · 256 < 2^32).
+struct Reciprocals {
+    uint64_t of[SMALL_BOX + 1];
+    Reciprocals() {
+        for (int c = 1; c <= SMALL_BOX; ++c) of[c] = ((uint64_t(1) << 32) - 1) / uint64_t(c) + 1;
+    }
+    uint32_t mean(uint32_t sum, int count) const { return uint32_t((uint64_t(sum + uint32_t(count) / 2) * of[count]) >> 32); }
+};
+
 // The part `visible` of the picture scaled to cover `full` (area average when
 // shrinking, nearest pixel when growing; nearest everywhere for keyed
-// transparency, so the key colour is never mixed into its neighbours).
-Surface resample(const Surface& src, Rect full, Rect visible, bool nearest) {
-    const int64_t fw = full.x2 - full.x1, fh = full.y2 - full.y1;
-    Surface out;
+// transparency, so the key colour is never mixed into its neighbours). The
+// result lives in the state's scratch surface until the next stretch.
+const Surface& resample(const Surface& src, Rect full, Rect visible, bool nearest) {
+    Surface& out = state.stretched;
     out.w = int(visible.x2 - visible.x1);
     out.h = int(visible.y2 - visible.y1);
     out.alpha = src.alpha;
     out.keyed = src.keyed;
     out.px.resize(size_t(out.w) * out.h);
+    std::vector<Span>& xs = state.stretch_columns;
+    std::vector<Span>& ys = state.stretch_rows;
+    stretch_spans(xs, visible.x1 - full.x1, out.w, src.w, full.x2 - full.x1, nearest);
+    stretch_spans(ys, visible.y1 - full.y1, out.h, src.h, full.y2 - full.y1, nearest);
+    int widest = 0, tallest = 0;
+    for (const Span& s : xs) widest = std::max(widest, s.hi - s.lo);
+    for (const Span& s : ys) tallest = std::max(tallest, s.hi - s.lo);
+    if (int64_t(widest) * tallest <= SMALL_BOX) {
+        static const Reciprocals reciprocal;
+        // Per output row: the column sums of its source rows, blue and red in
+        // one word, green and alpha in another; then each output pixel adds
+        // the sums of its columns.
+        const int first = xs.front().lo, last = xs.back().hi;
+        std::vector<uint32_t>& sums = state.stretch_sums;
+        sums.resize(size_t(2) * src.w);
+        uint32_t* br = sums.data();
+        uint32_t* ga = br + src.w;
+        for (int y = 0; y < out.h; ++y) {
+            const Span sy = ys[size_t(y)];
+            std::fill(br + first, br + last, 0u);
+            std::fill(ga + first, ga + last, 0u);
+            for (int yy = sy.lo; yy < sy.hi; ++yy) {
+                const uint32_t* row = src.px.data() + size_t(yy) * src.w;
+                for (int xx = first; xx < last; ++xx) {
+                    br[xx] += row[xx] & 0x00FF00FFu;
+                    ga[xx] += (row[xx] >> 8) & 0x00FF00FFu;
+                }
+            }
+            uint32_t* to = out.px.data() + size_t(y) * out.w;
+            for (int x = 0; x < out.w; ++x) {
+                const Span sx = xs[size_t(x)];
+                uint32_t b_r = 0, g_a = 0;
+                for (int xx = sx.lo; xx < sx.hi; ++xx) {
+                    b_r += br[xx];
+                    g_a += ga[xx];
+                }
+                const int count = (sx.hi - sx.lo) * (sy.hi - sy.lo);
+                to[x] = reciprocal.mean(b_r & 0xFFFF, count) | reciprocal.mean(g_a & 0xFFFF, count) << 8 |
+                        reciprocal.mean(b_r >> 16, count) << 16 | reciprocal.mean(g_a >> 16, count) << 24;
+            }
+        }
+        return out;
+    }
+    // Larger boxes (a picture shrunk some sixteen times each way or more):
+    // 64-bit sums.
     for (int y = 0; y < out.h; ++y) {
-        const int64_t ry = visible.y1 - full.y1 + y;
-        int64_t y0 = ry * src.h / fh, y1 = (ry + 1) * src.h / fh;
-        if (nearest || y1 <= y0) y1 = y0 + 1;
+        const Span sy = ys[size_t(y)];
         for (int x = 0; x < out.w; ++x) {
-            const int64_t rx = visible.x1 - full.x1 + x;
-            int64_t x0 = rx * src.w / fw, x1 = (rx + 1) * src.w / fw;
-            if (nearest || x1 <= x0) x1 = x0 + 1;
+            const Span sx = xs[size_t(x)];
             uint64_t sum[4] = {0, 0, 0, 0};
-            for (int64_t yy = y0; yy < y1; ++yy)
-                for (int64_t xx = x0; xx < x1; ++xx) {
+            for (int yy = sy.lo; yy < sy.hi; ++yy)
+                for (int xx = sx.lo; xx < sx.hi; ++xx) {
                     uint32_t p = src.px[size_t(yy) * src.w + size_t(xx)];
                     for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 255;
                 }
-            const uint64_t count = uint64_t(y1 - y0) * uint64_t(x1 - x0);
+            const uint64_t count = uint64_t(sy.hi - sy.lo) * uint64_t(sx.hi - sx.lo);
             uint32_t p = 0;
             for (int c = 0; c < 4; ++c) p |= uint32_t((sum[c] + count / 2) / count) << (8 * c);
             out.px[size_t(y) * out.w + x] = p;
@@ -182,7 +263,7 @@ void raster_init(int width, int height) {
         b->h = height;
         b->alpha = false;
         b->target = true;
-        b->keyed = true;
+        b->keyed = false;
         b->px.assign(size_t(width) * height, 0xFF000000u);
     }
 }
@@ -233,6 +314,7 @@ int kit_derive_image(int x, int y, int w, int h, int source) {
     if (!src) return -1;
     auto out = new_surface(w, h, src->alpha, false);
     if (!out) return -1;
+    out->keyed = src->keyed;  // a cut from a loaded picture stays keyed
     Rect s = intersect({x, y, int64_t(x) + w, int64_t(y) + h}, bounds(*src));
     for (int64_t sy = s.y1; sy < s.y2 && !s.empty(); ++sy) {
         const uint32_t* from = src->px.data() + size_t(sy) * src->w + s.x1;
@@ -401,7 +483,7 @@ void kit_draw_image_stretched(int x1, int y1, int x2, int y2, int handle, int tr
     // Only the visible part is resampled; the rest would be clipped anyway.
     const Rect visible = intersect(full, bounds(*dst));
     if (visible.empty()) return kit_note_work();
-    Surface scaled = resample(*src, full, visible, transparent && src->keyed && !src->alpha);
+    const Surface& scaled = resample(*src, full, visible, transparent && src->keyed && !src->alpha);
     draw_block(scaled, 0, 0, scaled.w, scaled.h, visible.x1, visible.y1, transparent != 0);
 }
 

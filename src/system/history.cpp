@@ -15,6 +15,7 @@
 #include "text/script.h"
 
 int history_page = 0, history_pos = 0;
+int history_closed_at = -1;
 
 namespace {
 
@@ -112,11 +113,27 @@ void lay_out_page() {
     }
 }
 
-// Waits for a press on a button; false for the close button.
+// The wheel pages as the one-page buttons do: up is back, down is on, and
+// down on the newest page closes the viewer (false then).
+bool turn_by_wheel(int steps) {
+    const int last = page_count - 1;
+    if (steps > 0) {
+        choose_page(std::max(history_page - steps, 1));
+        return true;
+    }
+    if (history_page >= last) return false;
+    choose_page(std::min(history_page - steps, last));
+    return true;
+}
+
+// Waits for a press on a button, or a turn of the wheel; false for closing.
 bool wait_for_page_button() {
     const int last = page_count - 1;
+    kit_take_wheel();  // steps turned while the page was laid out and faded in do not act
     for (;;) {
         kit_pump();
+        const int steps = kit_take_wheel();
+        if (steps != 0 && kit_window_active()) return turn_by_wheel(steps);
         if ((kit_mouse_buttons() & KIT_MOUSE_LEFT) == 0) continue;
         if (mouse_in_rect(236, 570, 254, 593)) {
             choose_page(std::min(history_page + 5, last));
@@ -154,6 +171,7 @@ void open_history() {
     }
     fade_image_in(history_restore, 0, 5, 200);
     present_frame();
+    history_closed_at = kit_now_ms();
     for (int* handle : {&history_picture, &history_restore, &history_view}) {
         kit_delete_image(*handle);
         *handle = -1;
@@ -190,4 +208,9 @@ void draw_history_glyph(int x, int y) {
             kit_draw_text_font(x, y, white, glyph_font, "%s", text);
             break;
     }
+}
+
+void reset_history_state() {
+    history_page = history_pos = 0;
+    history_closed_at = -1;
 }

@@ -33,11 +33,8 @@ constexpr const char* delete_question[4] = {"", text_load_delete_question_1, tex
 // was written in its empty form and the build has to start again.
 bool draw_slot_texts(SlotScreen& s) {
     for (int n = 1; n <= 3; ++n) {
-        const SlotProbe probe = probe_slot(n, 256);
-        if (probe.state == SlotState::missing) {
-            write_empty_slot(n);
-            return false;
-        }
+        SlotProbe probe;
+        if (probe_for_build(s, n, 256, probe)) return false;
         s.used[n] = probe.state == SlotState::used;
         const char* text = s.used[n] ? probe.line1 : "NO DATA";
         // Slot 3's date stands on a lighter copy of itself in the default font.
@@ -49,6 +46,7 @@ bool draw_slot_texts(SlotScreen& s) {
 }
 
 void build(SlotScreen& s) {
+    begin_build(s);
     do {
         start_build(s, "data/load_menu.png");
         kit_set_default_font_size(17);

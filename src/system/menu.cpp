@@ -7,6 +7,7 @@
 
 #include "app/layers.h"
 #include "app/program_texts.h"
+#include "app/reports.h"
 #include "app/shell.h"
 #include "app/timing.h"
 #include "commands/sound.h"
@@ -17,6 +18,7 @@
 #include "system/save_screen.h"
 #include "text/glyph.h"
 #include "text/page_loop.h"
+#include "text/reader_modes.h"
 #include "text/script.h"
 
 int menu_snapshot = -1;
@@ -35,8 +37,15 @@ void capture_front_buffer(int image) {
 }
 
 void make_menu_surfaces() {
+    // The game screen comes from the back buffer, not from the last presented
+    // frame: characters set with left Shift held (or ruby and characters not
+    // presented by themselves) are drawn there but not shown yet, and a
+    // snapshot without them would wipe them off the page when the menu closes
+    // and leave them out of the save thumbnail. Everywhere else the two
+    // buffers hold the same picture when the menu opens.
     menu_snapshot = kit_make_surface(800, 600, 0);
-    capture_front_buffer(menu_snapshot);
+    kit_set_draw_target(KIT_BACK_BUFFER);
+    kit_copy_target_to_image(0, 0, 800, 600, menu_snapshot);
     system_panel = kit_load_image("data/system_left.png");
     menu_backdrop = kit_make_surface(800, 600, 0);
     kit_set_draw_target(menu_backdrop);
@@ -105,6 +114,7 @@ bool return_to_title() {
     const int handle = kit_file_open("data/000_0001.txt");
     if (handle == 0 || handle == -1) {
         kit_draw_text(0, 30, white, text_file_open_failed);
+        report_script_open_failed("data/000_0001.txt");
         return false;
     }
     fade_sound_out(bgm_sound, 5);
@@ -143,6 +153,7 @@ MenuItem wait_for_item() {
 }  // namespace
 
 void open_system_menu() {
+    set_auto_mode(false);  // the reader has stopped to do something else
     make_menu_surfaces();
     fade_menu_in();
     bool show = true;

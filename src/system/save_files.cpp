@@ -4,13 +4,22 @@
 // A slot is three files beside the program: save_0N.txt (the state, eleven
 // lines, or nine "NO DATA" lines when empty), save_list_0N.txt (the recorded
 // page starts) and save0N.bmp (the screen when the menu opened). Every line is
-// Shift-JIS ending in CR LF.
+// Shift-JIS ending in CR LF. A save replaces the slot's files as one, through
+// the commit record save_0N.commit (see the kit's file sets): a kill or a
+// full disk leaves the slot wholly old or wholly new.
+//
+// The slots live in the game folder. When it cannot be written (a game on a
+// disc or installed for all users) they live in the reader's own folder
+// instead, decided once at the first slot access of a run, so every read and
+// every write of that run go to the same place.
 //
 // These files are the one input that outlives a run and the reader may edit
 // them by hand, so every read here is bounded and every value is brought into
 // the range the engine can use:
 //   - a line is always read whole; what does not fit its field is dropped, so
 //     an over-long line never spills into the next field;
+//   - no file is read past what a slot can use (64 KiB of state, the lines of
+//     a full page record), so a huge or endless file costs nothing;
 //   - a slot counts as used only when its state file has all eleven lines and
 //     its script path fits the field and opens; anything else shows as empty;
 //   - the page count is kept within page_starts, page starts within the
@@ -19,8 +28,10 @@
 #include "system/save_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -29,10 +40,13 @@
 #include "commands/sound.h"
 #include "platform/kit.h"
 #include "system/menu.h"
+#include "system/user_folder.h"
 #include "text/glyph.h"
 #include "text/script.h"
 
 char spare_strings[4][32] = {" ", " ", " ", " "};
+std::string slot_folder;
+bool slot_folder_chosen = false;
 
 namespace {
 
@@ -42,18 +56,58 @@ constexpr int spare_limit = 32;  // lines 6 and 7 fill their whole field
 constexpr int number_limit = 256;
 constexpr const char* empty_marker = "NO DATA";
 
+// What a state file can hold is eleven short lines; a page record at most
+// page_starts_capacity - 1 numbers of a few digits. Beyond these, nothing is read.
+constexpr int state_file_limit = 64 * 1024;
+constexpr int list_line_bytes = 32;
+constexpr int list_file_limit = page_starts_capacity * list_line_bytes;
+
+// The folder the slots live in this run: the game folder while it can be
+// written, else the reader's own (and the game folder again when that one
+// cannot be made either: writes then fail and say so).
+const std::string& slots_folder() {
+    if (!slot_folder_chosen) {
+        slot_folder_chosen = true;
+        const int error = kit_folder_writable("");
+        if (error == EACCES || error == EPERM || error == EROFS) slot_folder = user_folder();
+    }
+    return slot_folder;
+}
+
 struct SlotPaths {
-    char state[16];
-    char list[24];
-    char thumbnail[16];
+    std::string state, list, thumbnail, record;
 };
 
 SlotPaths slot_paths(int slot) {
-    SlotPaths p;
-    std::snprintf(p.state, sizeof p.state, "save_0%d.txt", slot);
-    std::snprintf(p.list, sizeof p.list, "save_list_0%d.txt", slot);
-    std::snprintf(p.thumbnail, sizeof p.thumbnail, "save0%d.bmp", slot);
-    return p;
+    const std::string& folder = slots_folder();
+    const std::string n = std::to_string(slot);
+    return {folder + "save_0" + n + ".txt", folder + "save_list_0" + n + ".txt", folder + "save0" + n + ".bmp",
+            folder + "save_0" + n + ".commit"};
+}
+
+// The slot's files as one set, replaced together.
+struct SlotSet {
+    SlotPaths paths;
+    const char* members[3];
+    KitFileSet set;
+    explicit SlotSet(int slot)
+        : paths(slot_paths(slot)),
+          members{paths.thumbnail.c_str(), paths.state.c_str(), paths.list.c_str()},
+          set{paths.record.c_str(), members, 3} {}
+    SlotSet(const SlotSet&) = delete;
+    SlotSet& operator=(const SlotSet&) = delete;
+};
+
+void settle_slot(int slot) {
+    SlotSet s(slot);
+    kit_settle_files(s.set);
+}
+
+// Opens a slot file for reading, never further than limit bytes.
+int open_limited(const std::string& path, int limit) {
+    const int handle = kit_file_open(path.c_str());
+    if (handle != 0 && handle != -1) kit_file_set_read_limit(handle, limit);
+    return handle;
 }
 
 bool valid_slot(int slot) { return slot >= 1 && slot <= 3; }
@@ -174,46 +228,58 @@ int read_number(LineReader& reader, int current) {
 
 int read_flag(LineReader& reader, int current) { return read_number(reader, current) == 1 ? 1 : 0; }
 
-}  // namespace
-
-void write_slot_files(int slot) {
-    if (!valid_slot(slot)) return;
-    const SlotPaths p = slot_paths(slot);
-    const std::vector<uint8_t> bmp = thumbnail_bytes();
-    const std::string state = state_text();
-    const std::string list = page_list_text();
-    // All three files are replaced together or not at all, so a crash or a
-    // full disk leaves the previous save whole. Without a snapshot to show the
-    // old thumbnail stays.
+// Replaces the slot's state and page list, and its thumbnail when one is
+// given, as one. 0, or the errno of the failure, which is also told on stderr.
+int commit_slot(int slot, const std::vector<uint8_t>& thumbnail, const std::string& state, const std::string& list) {
+    SlotSet s(slot);
     std::vector<KitFileWrite> files;
-    if (!bmp.empty()) files.push_back({p.thumbnail, bmp.data(), int(bmp.size())});
-    files.push_back({p.state, state.data(), int(state.size())});
-    files.push_back({p.list, list.data(), int(list.size())});
-    kit_write_files(files.data(), int(files.size()));
+    if (!thumbnail.empty()) files.push_back({s.paths.thumbnail.c_str(), thumbnail.data(), int(thumbnail.size())});
+    files.push_back({s.paths.state.c_str(), state.data(), int(state.size())});
+    files.push_back({s.paths.list.c_str(), list.data(), int(list.size())});
+    const int error = kit_commit_files(s.set, files.data(), int(files.size()));
+    if (error != 0) {
+        const std::string where = slots_folder().empty() ? "the game folder" : slots_folder();
+        std::fprintf(stderr, "velmora: slot %d could not be written in %s: %s\n", slot, where.c_str(),
+                     std::strerror(error));
+    }
+    return error;
 }
 
-void write_empty_slot(int slot) {
-    if (!valid_slot(slot)) return;
-    const SlotPaths p = slot_paths(slot);
-    std::string state;
-    for (int i = 0; i < 9; ++i) append_line(state, empty_marker);
-    std::string list;
-    append_line(list, "1");
-    const KitFileWrite files[] = {{p.state, state.data(), int(state.size())},
-                                  {p.list, list.data(), int(list.size())}};
-    kit_write_files(files, 2);
+}  // namespace
+
+int write_slot_files(int slot) {
+    if (!valid_slot(slot)) return EINVAL;
+    try {
+        // Without a snapshot to show, the old thumbnail stays.
+        return commit_slot(slot, thumbnail_bytes(), state_text(), page_list_text());
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+}
+
+int write_empty_slot(int slot) {
+    if (!valid_slot(slot)) return EINVAL;
+    try {
+        std::string state;
+        for (int i = 0; i < 9; ++i) append_line(state, empty_marker);
+        std::string list;
+        append_line(list, "1");
+        return commit_slot(slot, {}, state, list);
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
 }
 
 SlotProbe probe_slot(int slot, int limit) {
     SlotProbe probe{SlotState::empty, ""};
     if (!valid_slot(slot)) return probe;
     limit = clamp_value(limit, 2, int(sizeof probe.line1));
+    settle_slot(slot);
     const SlotPaths p = slot_paths(slot);
-    const int state_file = kit_file_open(p.state);
-    const int list_file = kit_file_open(p.list);
-    if (state_file == 0 || list_file == 0) {
+    const int state_file = open_limited(p.state, state_file_limit);
+    // Nothing is read from the page list: it only has to be there.
+    if (state_file == 0 || !kit_file_exists(p.list.c_str())) {
         close_file(state_file);
-        close_file(list_file);
         probe.state = SlotState::missing;
         return probe;
     }
@@ -234,13 +300,13 @@ SlotProbe probe_slot(int slot, int limit) {
     const bool used = lines == state_lines && std::strcmp(probe.line1, empty_marker) != 0 && script_opens;
     probe.state = used ? SlotState::used : SlotState::empty;
     close_file(state_file);
-    close_file(list_file);
     return probe;
 }
 
 void read_slot_state(int slot) {
     if (!valid_slot(slot)) return;
-    const int handle = kit_file_open(slot_paths(slot).state);
+    settle_slot(slot);
+    const int handle = open_limited(slot_paths(slot).state, state_file_limit);
     LineReader reader{handle};
     char date[30];
     reader.next(date, sizeof date);
@@ -261,7 +327,8 @@ void read_slot_state(int slot) {
 
 void read_slot_pages(int slot) {
     if (!valid_slot(slot)) return;
-    const int handle = kit_file_open(slot_paths(slot).list);
+    settle_slot(slot);
+    const int handle = open_limited(slot_paths(slot).list, list_file_limit);
     LineReader reader{handle};
     const int count = clamp_value(page_count, 0, page_starts_capacity - 1);
     for (int i = 1; i <= count; ++i) {
@@ -274,7 +341,8 @@ void read_slot_pages(int slot) {
 
 void draw_slot_thumbnail(int slot, int y, int target) {
     if (!valid_slot(slot)) return;
-    const int picture = kit_load_image(slot_paths(slot).thumbnail);
+    settle_slot(slot);
+    const int picture = kit_load_image(slot_paths(slot).thumbnail.c_str());
     if (picture == -1) return;  // a missing or broken thumbnail draws nothing
     const int surface = kit_make_surface(266, 200, 0);
     kit_set_draw_target(surface);
@@ -286,6 +354,12 @@ void draw_slot_thumbnail(int slot, int y, int target) {
     kit_delete_image(picture);
 }
 
+void settle_slots() {
+    for (int slot = 1; slot <= 3; ++slot) settle_slot(slot);
+}
+
 void reset_save_files_state() {
     for (auto& s : spare_strings) std::strcpy(s, " ");
+    slot_folder.clear();
+    slot_folder_chosen = false;
 }

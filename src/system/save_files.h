@@ -1,7 +1,14 @@
 // save_files.h — the three save slots on disk.
 #pragma once
 
+#include <string>
+
 extern char spare_strings[4][32];  // [1]..[3] carried through save and restore
+// Where the slot files live: "" for the game folder (the working directory),
+// or the reader's own folder (ending in '/') when the game folder cannot be
+// written. Chosen once a run, at the first slot access.
+extern std::string slot_folder;
+extern bool slot_folder_chosen;  // the choice above has been made this run
 
 enum class SlotState { missing, empty, used };
 struct SlotProbe {
@@ -9,10 +16,16 @@ struct SlotProbe {
     char line1[256];  // the date line of a used slot
 };
 
-void write_slot_files(int slot);
-void write_empty_slot(int slot);
+// The two writes give 0, or the errno of the failure (the slot then stays
+// wholly as it was, and the reason is on stderr).
+int write_slot_files(int slot);
+int write_empty_slot(int slot);
 SlotProbe probe_slot(int slot, int limit);
 void read_slot_state(int slot);
 void read_slot_pages(int slot);
 void draw_slot_thumbnail(int slot, int y, int target);
+// Finishes or discards a save that a kill or a crash cut short, in every slot,
+// and removes stray temporaries. Start-up runs it; every slot read runs it
+// for its own slot first.
+void settle_slots();
 void reset_save_files_state();

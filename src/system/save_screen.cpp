@@ -12,16 +12,17 @@ namespace {
 
 constexpr KitColor slot_text_color = kit_color(240, 240, 255);
 constexpr KitColor delete_label_color = kit_color(210, 210, 255);
+// The note that a save could not be written: beside the back button, in line
+// with the slot texts, in a warmer colour than they have.
+constexpr int failure_note_x = 265, failure_note_y = 543;
+constexpr KitColor failure_note_color = kit_color(255, 190, 150);
 
 // Probes the three slots and draws their texts; false when a missing slot
 // was written in its empty form and the build has to start again.
 bool draw_slot_texts(SlotScreen& s) {
     for (int n = 1; n <= 3; ++n) {
-        const SlotProbe probe = probe_slot(n, 30);
-        if (probe.state == SlotState::missing) {
-            write_empty_slot(n);
-            return false;
-        }
+        SlotProbe probe;
+        if (probe_for_build(s, n, 30, probe)) return false;
         s.used[n] = probe.state == SlotState::used;
         kit_draw_text_font(265, slot_text_y[n], slot_text_color, slot_text_font, "%s",
                            s.used[n] ? probe.line1 : "NO DATA");
@@ -30,6 +31,7 @@ bool draw_slot_texts(SlotScreen& s) {
 }
 
 void build(SlotScreen& s) {
+    begin_build(s);
     do {
         start_build(s, "data/save_menu.png");
     } while (!draw_slot_texts(s));
@@ -39,6 +41,9 @@ void build(SlotScreen& s) {
     for (int n = 1; n <= 3; ++n)
         if (s.used[n])
             kit_draw_text_font(514, slot_text_y[n], delete_label_color, delete_label_font, "Delete");
+    if (s.write_failed)
+        kit_draw_text_font(failure_note_x, failure_note_y, failure_note_color, slot_text_font, "%s",
+                           text_save_failed);
     show_built_screen(s);
 }
 
@@ -51,11 +56,13 @@ constexpr const char* delete_question[4] = {"", text_save_delete_question_1, tex
 void press_on_slot(SlotScreen& s, int n) {
     if (mouse_in_delete_area(n) && s.used[n]) {
         if (confirm(delete_question[n])) {
-            write_empty_slot(n);
+            s.write_failed = write_empty_slot(n) != 0;
             build(s);
         }
     } else if (confirm(save_question[n])) {
-        write_slot_files(n);
+        // A save that cannot be written leaves the slot as it was; the
+        // screen says so and goes on.
+        s.write_failed = write_slot_files(n) != 0;
         build(s);
     }
 }

@@ -26,6 +26,17 @@ void capture_entry(SlotScreen& s) {
     kit_pump();
 }
 
+void begin_build(SlotScreen& s) {
+    for (bool& r : s.repaired) r = false;
+}
+
+bool probe_for_build(SlotScreen& s, int n, int limit, SlotProbe& probe) {
+    probe = probe_slot(n, limit);
+    if (probe.state != SlotState::missing || s.repaired[n]) return false;
+    s.repaired[n] = true;
+    return write_empty_slot(n) == 0;
+}
+
 void start_build(SlotScreen& s, const char* picture_path) {
     kit_delete_image(s.screen);
     s.screen = kit_make_surface(800, 600, 0);

@@ -18,12 +18,22 @@ struct SlotScreen {
     int entry_capture = -1;  // the front buffer when the screen opened
     int screen = -1;         // the screen being shown, built afresh each time
     bool used[4] = {};
+    bool repaired[4] = {};   // this build wrote the slot's empty form already
     bool shown = false;      // the first build has faded in
     bool back = false;       // the back button was pressed
+    bool write_failed = false;  // the last save or deletion could not be written
 };
+
+// Probes slot n while a screen is built. A missing slot is written in its
+// empty form, once a build: true then, and the build starts again. When that
+// write fails the slot shows as empty, so a folder that cannot be written never
+// keeps the build going round.
+bool probe_for_build(SlotScreen& s, int n, int limit, SlotProbe& probe);
 
 // Takes the entry capture from the front buffer; the back buffer is the target after.
 void capture_entry(SlotScreen& s);
+// A new build: every slot may be repaired once again.
+void begin_build(SlotScreen& s);
 // A new screen surface with the picture drawn on it (the old surface deleted).
 void start_build(SlotScreen& s, const char* picture_path);
 // Fades the built screen in (over the entry capture the first time), shows it,

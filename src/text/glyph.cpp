@@ -13,6 +13,7 @@
 #include "platform/kit.h"
 #include "system/menu.h"
 #include "text/page_loop.h"
+#include "text/reader_modes.h"
 
 int glyph_font = -1, small_kana_font = -1, delete_label_font = -1, slot_text_font = -1;
 int resume_pos = 1;
@@ -31,10 +32,18 @@ bool any_of(unsigned char trail, std::initializer_list<int> trails) {
 }
 
 bool left_button_held() { return (kit_mouse_buttons() & KIT_MOUSE_LEFT) != 0; }
-bool left_shift_held() { return kit_key_held(KIT_KEY_LSHIFT) != 0; }
+// Left Shift, Ctrl skipping or the instant speed: no fade and no present.
+bool set_at_once() { return sets_characters_at_once(kit_key_held(KIT_KEY_LSHIFT) != 0); }
+
+// Presents the frame; A is looked at after every present, so that a press
+// while the text is being set toggles auto mode.
+void present_and_look() {
+    present_frame();
+    take_auto_key_press();
+}
 
 void present_unless_left_button() {
-    if (!left_button_held()) present_frame();
+    if (!left_button_held()) present_and_look();
 }
 
 // Clears the two scratch surfaces and sets the blend every class draws with.
@@ -109,8 +118,9 @@ void draw_over_backing(int x, int y, int alpha) {
     kit_draw_image_part(x + 2, y + 2, 0, 0, 40, 40, glyph_surface, 1);
 }
 
-// Every other character, faded in over six presented frames. The left button
-// hurries the fade (no presents), left Shift skips it.
+// Every other character, faded in over six presented frames (three at the
+// fast text speed: every other step). The left button hurries the fade (no
+// presents); left Shift, Ctrl and the instant speed skip it.
 void draw_ordinary(int x, int y, const char* text) {
     kit_set_draw_target(text_layer);
     kit_draw_text_font(x, y, white, glyph_font, "%s", text);
@@ -123,14 +133,16 @@ void draw_ordinary(int x, int y, const char* text) {
     kit_set_draw_target(glyph_surface);
     kit_draw_text_font(0, 0, white, glyph_font, "%s", text);
     kit_set_draw_target(KIT_BACK_BUFFER);
-    if (!left_shift_held()) {
-        for (int alpha = 0; alpha <= 75; alpha += 15) {
+    if (!set_at_once()) {
+        const bool fast = fast_text();
+        for (int step = 0, alpha = 0; alpha <= 75; ++step, alpha += 15) {
+            if (fast && step % 2 == 0) continue;  // each step redraws the backing, so skipping one leaves no trace
             draw_over_backing(x, y, alpha);
             present_unless_left_button();
         }
     }
     draw_over_backing(x, y, 255);
-    if (!left_shift_held()) present_frame();
+    if (!set_at_once()) present_and_look();
 }
 
 }  // namespace
@@ -176,6 +188,7 @@ void record_page_start(int pos) {
 }
 
 void draw_glyph(int x, int y) {
+    ++chars_since_wait;
     prepare();
     if (column_x == 740 && row_y == 30) record_page_start(script_pos);
     const ScriptCell& cell = script_cell(script_pos);
@@ -189,8 +202,12 @@ void draw_glyph(int x, int y) {
         case GlyphClass::ordinary: draw_ordinary(x, y, text); break;
     }
     kit_delete_image(derived);
+    take_auto_key_press();  // also when nothing was presented
     // Resting the pointer on the left edge opens the menu; no click needed.
-    if (mouse_in_rect(0, 0, 60, 650)) open_system_menu();
+    if (mouse_in_rect(0, 0, 60, 650)) {
+        open_system_menu();
+        resync_auto_key();
+    }
 }
 
 void reset_glyph_state() {

@@ -10,11 +10,13 @@
 #include "platform/kit.h"
 #include "system/load_screen.h"
 #include "text/glyph.h"
+#include "text/read_record.h"
 #include "text/ruby.h"
 #include "text/script.h"
 #include "text/waits.h"
 
 int column_x = 740, row_y = 30, restart_flag = 0;
+int page_top_pos = 1;
 
 namespace {
 
@@ -48,12 +50,14 @@ Label load_check() {
         load_request = 0;
     }
     column_x = first_column;
+    page_top_pos = script_pos;
     return Label::column_top;
 }
 
 Label place() {
     if (kit_close_requested()) end_program();
     if (kit_pump() == -1) {
+        read_record_flush();
         kit_end();
         return Label::window_gone;
     }
@@ -152,9 +156,12 @@ bool run_boundary() {
     }
 }
 
-// END OF PAGE, BOUNDARY and PAGE CHANGE.
+// END OF PAGE, BOUNDARY and PAGE CHANGE. The page counts as read once the
+// reader moved on from it, not when the menu took the wait away for a load
+// or a return to the title (the script may be another one by then).
 Label end_of_page() {
     wait_page();
+    if (!load_requested() && restart_flag == 0) mark_current_page_read();
     if (!run_boundary()) return Label::load_check;
     fade_in_scene();
     clear_layer(text_shadow_layer);
@@ -191,4 +198,5 @@ void reset_page_loop_state() {
     column_x = first_column;
     row_y = first_place;
     restart_flag = 0;
+    page_top_pos = 1;
 }

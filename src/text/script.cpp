@@ -5,6 +5,7 @@
 
 #include "app/layers.h"
 #include "app/program_texts.h"
+#include "app/reports.h"
 #include "platform/kit.h"
 #include "text/glyph.h"
 #include "text/page_loop.h"
@@ -47,7 +48,12 @@ const ScriptCell& script_cell(int index) {
     return script_cells[index];
 }
 
+// The most bytes script_capacity cells can take: every one a two-byte cell.
+constexpr int script_byte_limit = 2 * script_capacity;
+
 void load_script(int handle, int size) {
+    // What lies past the cells the buffer holds is never read.
+    kit_file_set_read_limit(handle, script_byte_limit);
     int offset = 0;
     int cell = 1;
     // A script longer than the buffer keeps its first script_capacity cells.
@@ -72,7 +78,7 @@ void load_script(int handle, int size) {
     script_end = cell - 1;
 }
 
-void load_startup_script() {
+bool load_startup_script() {
     const char* path = "./data/000_0001.txt";
     script_size = kit_file_size(path);
     kit_draw_text(0, 20, white, text_file_size, script_size);
@@ -82,6 +88,7 @@ void load_startup_script() {
     // The reports were drawn on a surface that is never shown; wipe them.
     kit_clear_draw_target();
     kit_file_close(handle);
+    return opened(handle);
 }
 
 bool load_jump_script(const char* path) {
@@ -112,6 +119,7 @@ bool load_restore_script() {
         kit_file_close(handle);
     } else {
         kit_draw_text(0, 30, white, text_file_open_failed);
+        report_script_open_failed(script_path);
     }
     present_frame();
     return ok;

@@ -32,7 +32,7 @@ inline bool cell_is(const ScriptCell& cell, int lead, int trail) {
 void load_script(int handle, int size);
 
 // The four ways a script is loaded.
-void load_startup_script();                     // start-up, with its two report lines
+bool load_startup_script();                     // start-up, with its two report lines; false when it cannot be opened
 bool load_jump_script(const char* path);        // false when it cannot be opened (nothing changes)
 void load_title_script(int handle);             // the file already opened by the menu; closes it
 // The script_path read from a save. When it cannot be opened it draws

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,11 +24,19 @@ public:
         dir_ = mkdtemp(tmpl);
         fs::create_directories(dir_ / "data");
         fs::current_path(dir_);
+        // What the player keeps for the reader (read.dat, saves of a game
+        // folder that cannot be written) stays in the scratch folder too.
+        if (const char* old = std::getenv("XDG_DATA_HOME")) old_xdg_ = old, had_xdg_ = true;
+        setenv("XDG_DATA_HOME", (dir_ / "xdg").c_str(), 1);
         headless_reset();
         engine_reset();
     }
     ~Scenario() {
         kit_end();
+        if (had_xdg_)
+            setenv("XDG_DATA_HOME", old_xdg_.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
         std::error_code ec;
         std::filesystem::current_path(old_dir_, ec);
         std::filesystem::remove_all(dir_, ec);
@@ -68,4 +77,6 @@ public:
 private:
     std::filesystem::path old_dir_;
     std::filesystem::path dir_;
+    std::string old_xdg_;
+    bool had_xdg_ = false;
 };

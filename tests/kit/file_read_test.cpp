@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/temp_dir.h"
+#include "platform/file_calls.h"
 #include "platform/headless.h"
 #include "platform/kit.h"
 
@@ -113,12 +114,85 @@ TEST(FileOpen, MissingFilesAndFolders) {
     EXPECT_EQ(kit_file_size(dir.path("pipe").c_str()), -1);
     EXPECT_EQ(kit_file_open(nullptr), 0);
     EXPECT_EQ(kit_file_size(nullptr), -1);
+    for (const char* device : {"/dev/zero", "/dev/null", "/dev/urandom"}) {
+        EXPECT_EQ(kit_file_open(device), 0) << device;
+        EXPECT_EQ(kit_file_size(device), -1) << device;
+        EXPECT_EQ(kit_file_exists(device), 0) << device;
+    }
+    for (const std::string& path : {dir.path("pipe"), dir.path(""), dir.path("missing.txt")})
+        EXPECT_EQ(kit_file_exists(path.c_str()), 0) << path;
 
     EXPECT_EQ(kit_file_size(dir.write("empty", "").c_str()), 0);
     EXPECT_EQ(kit_file_size(dir.write("five", "12345").c_str()), 5);
     int h = kit_file_open(dir.path("empty").c_str());
     EXPECT_GT(h, 0);
     EXPECT_EQ(kit_file_read_byte(h), 0xFF);
+    kit_file_close(h);
+}
+
+// A file is read only as far as its reader goes: opening, probing and sizing
+// read nothing, and a read limit ends the file for every read.
+TEST(FileRead, NothingIsReadBeyondWhatIsAskedFor) {
+    TempDir dir;
+    const std::string huge = dir.write("huge.txt", "ab\r\n");
+    ASSERT_EQ(truncate(huge.c_str(), 2LL << 30), 0);  // 2 GiB, all but 4 bytes a hole of zeros
+    const uint64_t before = file_bytes_read();
+    EXPECT_EQ(kit_file_exists(huge.c_str()), 1);
+    EXPECT_EQ(kit_file_size(huge.c_str()), -1);  // beyond what a size can tell
+    const int h = kit_file_open(huge.c_str());
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(file_bytes_read(), before);
+
+    char line[64];
+    EXPECT_EQ(kit_file_read_line(line, sizeof line, h), 2);
+    EXPECT_STREQ(line, "ab");
+    EXPECT_LE(file_bytes_read() - before, 64u * 1024);
+    // An endless line of zeros ends at the limit.
+    kit_file_set_read_limit(h, 1000);
+    int total = 0, n = 0;
+    while ((n = kit_file_read_line(line, sizeof line, h)) != -1) total += n;
+    EXPECT_EQ(total, 1000 - 4);
+    kit_file_seek(h, 999);
+    EXPECT_EQ(kit_file_read_byte(h), 0);
+    EXPECT_EQ(kit_file_read_byte(h), 0xFF);
+    kit_file_seek(h, 2000);
+    EXPECT_EQ(kit_file_read_byte(h), 0xFF);
+    kit_file_set_read_limit(h, 5000);  // a limit only ever shrinks the file
+    EXPECT_EQ(kit_file_read_byte(h), 0xFF);
+    EXPECT_LE(file_bytes_read() - before, 64u * 1024);
+    kit_file_close(h);
+}
+
+// Lines and bytes read alike wherever the chunks the file is read in begin
+// and end: CR LF pairs and Shift-JIS pairs are put across every boundary.
+TEST(FileRead, ChunkBoundariesAreInvisible) {
+    TempDir dir;
+    std::string bytes;
+    std::vector<std::string> lines;
+    unsigned seed = 7;
+    while (bytes.size() < 200000) {
+        seed = seed * 1103515245u + 12345u;
+        std::string l(seed % 97, 'a' + char(seed % 26));
+        if (seed % 3 == 0) l += "\x82\xA0";
+        // Line ends and pairs land on a boundary (64 KiB) in turn.
+        const size_t boundary = (bytes.size() / 65536 + 1) * 65536;
+        if (boundary - bytes.size() < 200 && seed % 2 == 0) l = std::string(boundary - bytes.size() - 1, 'x') + "\x82\xA0";
+        lines.push_back(l);
+        bytes += l + "\r\n";
+    }
+    const std::string path = dir.write("f.txt", bytes);
+    const int h = kit_file_open(path.c_str());
+    ASSERT_GT(h, 0);
+    char buffer[300];
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(kit_file_read_line(buffer, sizeof buffer, h), int(lines[i].size())) << "line " << i;
+        ASSERT_EQ(std::string(buffer), lines[i]) << "line " << i;
+    }
+    EXPECT_EQ(kit_file_read_line(buffer, sizeof buffer, h), -1);
+    for (int offset : {0, 65535, 65536, 65537, 131071, 131072, int(bytes.size()) - 1, 70000, 10}) {
+        kit_file_seek(h, offset);
+        EXPECT_EQ(kit_file_read_byte(h), uint8_t(bytes[size_t(offset)])) << offset;
+    }
     kit_file_close(h);
 }
 

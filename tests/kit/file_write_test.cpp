@@ -1,4 +1,4 @@
-// Replacing files: all of the new content or none of it, and no temporary left behind.
+// Replacing one file: all of the new content or none of it, and no temporary left behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -46,31 +46,6 @@ TEST(WriteFile, FailureLeavesEverythingAsItWas) {
     EXPECT_EQ(dir.read("folder/inside"), "kept");
     EXPECT_EQ(dir.read("old.txt"), "old");
     EXPECT_EQ(dir.listing(), "folder old.txt");
-}
-
-TEST(WriteFiles, AllOrNothing) {
-    TempDir dir;
-    dir.write("one.txt", "old one");
-    dir.write("two.txt", "old two");
-    std::filesystem::create_directory(dir.path("blocked"));
-    std::string one = dir.path("one.txt"), two = dir.path("two.txt"), blocked = dir.path("blocked");
-
-    // The last target cannot be replaced: the first two stay old.
-    KitFileWrite failing[] = {{one.c_str(), "new one", 7}, {two.c_str(), "new two", 7},
-                              {blocked.c_str(), "x", 1}};
-    EXPECT_EQ(kit_write_files(failing, 3), -1);
-    EXPECT_EQ(dir.read("one.txt"), "old one");
-    EXPECT_EQ(dir.read("two.txt"), "old two");
-    EXPECT_EQ(dir.listing(), "blocked one.txt two.txt");
-
-    KitFileWrite both[] = {{one.c_str(), "new one", 7}, {two.c_str(), "new two", 7}};
-    EXPECT_EQ(kit_write_files(both, 2), 0);
-    EXPECT_EQ(dir.read("one.txt"), "new one");
-    EXPECT_EQ(dir.read("two.txt"), "new two");
-    EXPECT_EQ(dir.listing(), "blocked one.txt two.txt");
-
-    EXPECT_EQ(kit_write_files(nullptr, 1), -1);
-    EXPECT_EQ(kit_write_files(both, 0), -1);
 }
 
 }  // namespace

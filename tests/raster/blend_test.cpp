@@ -147,7 +147,7 @@ TEST_F(RasterTest, NoBlendCopiesPixelsAndAlpha) {
     EXPECT_EQ(pixel(layer, 0, 0), 0xFF123456u);
 
     kit_set_color_key(0, 255, 0);
-    const int opaque = kit_make_surface(3, 1, 0);
+    const int opaque = as_loaded(kit_make_surface(3, 1, 0));
     set_pixel(opaque, 0, 0, 0xFF00FF00);
     set_pixel(opaque, 1, 0, 0xFF00FE00);
     set_pixel(opaque, 2, 0, 0xFF808080);
@@ -159,17 +159,19 @@ TEST_F(RasterTest, NoBlendCopiesPixelsAndAlpha) {
     kit_draw_image(0, 0, opaque, 0);
     EXPECT_EQ(pixel(layer, 0, 0), 0xFF00FF00u);  // drawn opaque: the key counts for nothing
 
-    // Brightness applies to the copy too.
+    // Brightness applies to the copy too, and leaves the source's alpha alone.
     kit_set_draw_brightness(128, 255, 0);
     kit_draw_image(0, 0, opaque, 0);
     EXPECT_EQ(pixel(layer, 2, 0), 0xFF408000u);
+    kit_draw_image(0, 0, pic, 1);
+    EXPECT_EQ(pixel(layer, 1, 0), 0x80800000u);
 }
 
 // In the blending modes a keyed pixel leaves the target alone, even in the
 // premultiplied mode where a non-zero colour would otherwise be added.
 TEST_F(RasterTest, ColourKeyUnderEveryMode) {
     kit_set_color_key(0, 255, 0);
-    const int pic = kit_make_surface(2, 1, 0);
+    const int pic = as_loaded(kit_make_surface(2, 1, 0));
     set_pixel(pic, 0, 0, 0xFF00FF00);
     set_pixel(pic, 1, 0, 0xFF0000FF);
     for (int mode : {KIT_BLEND_ALPHA, KIT_BLEND_PREMULTIPLIED}) {

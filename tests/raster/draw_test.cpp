@@ -101,7 +101,7 @@ TEST_F(RasterTest, CopyTargetIntoImageNeedsTheExactSize) {
 // key colour included; with transparency its alpha or key decides.
 TEST_F(RasterTest, TransparencyKeyAndOpaqueDrawing) {
     kit_set_color_key(0, 255, 0);
-    const int keyed = kit_make_surface(2, 1, 0), clear = kit_make_surface(2, 1, 1);
+    const int keyed = as_loaded(kit_make_surface(2, 1, 0)), clear = kit_make_surface(2, 1, 1);
     set_pixel(keyed, 0, 0, 0xFF00FF00);
     set_pixel(keyed, 1, 0, 0xFFFF0000);
     set_pixel(clear, 0, 0, 0x0000FF00);

@@ -44,7 +44,7 @@ std::vector<double> reference_blur(const Surface& s, int width, int strength) {
     return img;
 }
 
-// A 200 x 150 picture with hard edges in every channel: stripes, a disc,
+// A picture with hard edges in every channel: stripes, a disc,
 // a checkered corner, alpha ramps and single bright pixels near the edges.
 void draw_test_picture(Surface& s) {
     for (int y = 0; y < s.h; ++y)
@@ -60,6 +60,7 @@ void draw_test_picture(Surface& s) {
 
 struct BlurCase {
     int width, strength;
+    int w = 200, h = 150;  // the picture
 };
 
 class Blur : public RasterTest, public ::testing::WithParamInterface<BlurCase> {};
@@ -67,7 +68,7 @@ class Blur : public RasterTest, public ::testing::WithParamInterface<BlurCase> {
 TEST_P(Blur, MatchesTheReferenceWithinOne) {
     const BlurCase k = GetParam();
     for (int with_alpha : {1, 0}) {
-        const int pic = kit_make_surface(200, 150, with_alpha);
+        const int pic = kit_make_surface(k.w, k.h, with_alpha);
         draw_test_picture(surface(pic));
         const std::vector<double> want = reference_blur(surface(pic), k.width, k.strength);
         kit_blur_image(pic, k.width, k.strength);
@@ -75,12 +76,16 @@ TEST_P(Blur, MatchesTheReferenceWithinOne) {
         for (size_t i = 0; i < got.px.size(); ++i)
             for (int c = 0; c < 4; ++c)
                 ASSERT_NEAR(channel(got.px[i], c), want[i * 4 + c], 1.0)
-                    << "pixel " << i % 200 << "," << i / 200 << " channel " << c;
+                    << "pixel " << i % k.w << "," << i / k.w << " channel " << c;
     }
 }
 
+// The wide pictures are blurred in several strips (each reading pixels beyond
+// its edges that its neighbour has already overwritten), in bands of rows
+// whose last one is cut short.
 INSTANTIATE_TEST_SUITE_P(Widths, Blur,
-                         ::testing::Values(BlurCase{8, 100}, BlurCase{32, 1500}, BlurCase{12, 400}, BlurCase{1, 3}));
+                         ::testing::Values(BlurCase{8, 100}, BlurCase{32, 1500}, BlurCase{12, 400}, BlurCase{1, 3},
+                                           BlurCase{32, 1500, 803, 45}, BlurCase{8, 100, 1201, 13}));
 
 TEST_F(RasterTest, BlurEdgeCases) {
     // Strength below 1e-5 leaves the picture as it was.

@@ -114,6 +114,52 @@ TEST_F(Pictures, DecodesEachFormat) {
     }
 }
 
+// The colour key belongs to loaded pictures without alpha (and what is cut
+// from them); a surface the program makes, an image it copies a target into
+// and the back buffer keep their pure green when drawn with transparency.
+TEST_F(Pictures, OnlyLoadedPicturesAreKeyed) {
+    SDL_Surface* opaque = make_picture(false);
+    ASSERT_EQ(SDL_SaveBMP(opaque, path("plain.bmp").c_str()), 0);
+    ASSERT_EQ(IMG_SavePNG(opaque, path("plain.png").c_str()), 0);
+    SDL_FreeSurface(opaque);
+    kit_set_color_key(0, 255, 0);
+
+    const int made = kit_make_surface(16, 8, 0);
+    fill(made, 0xFF00FF00);
+    const int copied = kit_make_image(16, 8);
+    kit_set_draw_target(made);
+    kit_copy_target_to_image(0, 0, 16, 8, copied);
+    fill(KIT_BACK_BUFFER, 0xFF00FF00);
+    const int loaded_bmp = kit_load_image(path("plain.bmp").c_str());
+    const int loaded_png = kit_load_image(path("plain.png").c_str());
+    struct Case {
+        const char* name;
+        int handle;
+        bool keyed;
+    } cases[] = {
+        {"made surface", made, false},
+        {"image copied from a target", copied, false},
+        {"cut from a made surface", kit_derive_image(0, 0, 4, 4, made), false},
+        {"back buffer", KIT_BACK_BUFFER, false},
+        {"loaded BMP", loaded_bmp, true},
+        {"loaded PNG", loaded_png, true},
+        {"cut from a loaded picture", kit_derive_image(0, 0, 4, 4, loaded_bmp), true},
+    };
+    const int layer = kit_make_surface(4, 4, 0);
+    for (int mode : {KIT_BLEND_NONE, KIT_BLEND_ALPHA, KIT_BLEND_PREMULTIPLIED})
+        for (const Case& c : cases) {
+            kit_set_blend(mode, 255);
+            fill(layer, 0xFF101010);
+            kit_set_draw_target(layer);
+            kit_draw_image(0, 0, c.handle, 1);
+            EXPECT_EQ(pixel(layer, 3, 3), c.keyed ? 0xFF101010u : 0xFF00FF00u) << c.name << " mode " << mode;
+            // Stretched with transparency, too.
+            fill(layer, 0xFF101010);
+            kit_draw_image_stretched(0, 0, 2, 2, c.handle, 1);
+            EXPECT_EQ(pixel(layer, 0, 0), c.keyed ? 0xFF101010u : 0xFF00FF00u) << c.name << " stretched, mode " << mode;
+        }
+}
+
 // A palette PNG whose green entry is marked transparent (tRNS): it counts as a
 // picture with alpha, the green entry at alpha 0.
 TEST_F(Pictures, PaletteWithTransparentEntryHasAlpha) {

@@ -37,6 +37,12 @@ protected:
     static void fill(int handle, uint32_t argb) {
         for (auto& p : surface(handle).px) p = argb;
     }
+    // Marks a surface without alpha the way the loader marks a picture it
+    // decoded, so the colour key applies to it.
+    static int as_loaded(int handle) {
+        surface(handle).keyed = true;
+        return handle;
+    }
     // Random pixels; surfaces without alpha keep alpha 255.
     static void randomize(int handle, uint32_t seed) {
         std::mt19937 rng(seed);

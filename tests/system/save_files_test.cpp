@@ -2,6 +2,7 @@
 // truncated. Every case has one defined outcome, and the other slots stay as
 // they were.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "commands/dispatch.h"
 #include "commands/sound.h"
 #include "harness/shift_jis.h"
+#include "platform/file_calls.h"
 #include "system/load_screen.h"
 #include "system/menu.h"
 #include "system/save_files.h"
@@ -128,6 +130,41 @@ TEST_F(SaveFilesTest, DamagedSlotFilesHaveOneDefinedOutcome) {
         scene.write("data/000_0001.txt", title_script);
         load_jump_script("data/000_0001.txt");
     }
+}
+
+// Slot files of 2 GiB (holes of zeros, so one endless line) cost what a slot
+// can use: the probe never reads a page list, and a state file is read no
+// further than 64 KiB.
+TEST_F(SaveFilesTest, HugeSlotFilesCostWhatASlotCanUse) {
+    constexpr off_t two_gib = 2LL << 30;
+    const std::string state = state_with(0, "");
+    scene.write("save_01.txt", state);
+    scene.write("save_list_01.txt", "1\r\n49\r\n");
+    ASSERT_EQ(truncate("save_list_01.txt", two_gib), 0);
+    scene.write("save_02.txt", "");
+    ASSERT_EQ(truncate("save_02.txt", two_gib), 0);
+    scene.write("save_list_02.txt", "");
+    ASSERT_EQ(truncate("save_list_02.txt", two_gib), 0);
+
+    uint64_t before = file_bytes_read();
+    EXPECT_EQ(probe_slot(1, 256).state, SlotState::used);
+    EXPECT_EQ(file_bytes_read() - before, state.size());
+    before = file_bytes_read();
+    EXPECT_EQ(probe_slot(2, 256).state, SlotState::empty);
+    EXPECT_EQ(file_bytes_read() - before, 64u * 1024);
+
+    // The load screen over both, and back: no more than the two probes.
+    before = file_bytes_read();
+    Reader reader;
+    reader.hover(at::strip_x, at::strip_y).click(at::load_x, at::load_y).click(at::back_x, at::back_y).click(400, 590);
+    EXPECT_EQ(SystemScenario::run_page_loop(reader), 1);
+    EXPECT_LE(file_bytes_read() - before, 2 * (state.size() + 64 * 1024) + 1440054);
+
+    // Restoring slot 1 reads its two pages, not its page list's holes.
+    before = file_bytes_read();
+    restore_slot(1);
+    EXPECT_EQ(std::vector<int>(page_starts + 1, page_starts + 3), (std::vector<int>{1, 49}));
+    EXPECT_LE(file_bytes_read() - before, state.size() + 64 * 1024 + 200000);
 }
 
 TEST_F(SaveFilesTest, ProbeShowsTheDateLineCutToTheScreensLimit) {

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "commands/dispatch.h"
 #include "harness/shift_jis.h"
+#include "platform/file_calls.h"
 #include "text/text_fixture.h"
 #include "text/glyph.h"
 #include "text/page_loop.h"
@@ -101,6 +104,19 @@ TEST_F(LoaderTest, OversizedScriptLoadsItsFirstHundredThousandCells) {
     EXPECT_EQ(script_cells[script_capacity].lead, 0x82);
     EXPECT_EQ(script_cells[script_capacity].trail, 0xA0);
     EXPECT_TRUE(cell_is(script_cell(script_capacity + 1), 0x81, 0xA1));
+}
+
+// A 2 GB script costs what its first 100,000 cells take to read, not more.
+TEST_F(LoaderTest, HugeScriptIsReadOnlyAsFarAsTheBufferGoes) {
+    scene.write("data/000_0001.txt", repeat(sjis("あ"), 150000));
+    ASSERT_EQ(truncate("data/000_0001.txt", 2'000'000'000), 0);  // the rest a hole of zeros
+    const uint64_t before = file_bytes_read();
+    kit_set_draw_target(kit_make_surface(300, 600, 1));
+    load_startup_script();
+    EXPECT_EQ(script_size, 2'000'000'000);
+    EXPECT_EQ(script_end, script_capacity);
+    EXPECT_TRUE(cell_is(script_cells[script_capacity], 0x82, 0xA0));
+    EXPECT_EQ(file_bytes_read() - before, uint64_t(2 * script_capacity));
 }
 
 TEST_F(LoaderTest, EmptyOrUnmeasurableFileLoadsNothing) {

@@ -8,6 +8,9 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# What the player keeps for the reader (read.dat, saves of a game folder it
+# cannot write) stays in the scratch folder, away from the real home.
+export XDG_DATA_HOME="$work/xdg"
 
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)

@@ -4,11 +4,13 @@
 # Runs itself again inside a fresh X server (Xvfb) with openbox as the
 # window manager, so that focus, decorations and the close command behave as
 # on a desktop, and drives the window with xdotool. Exit status 0 is a pass.
-# Set WINDOW_TEST_SHOTS to a folder to keep the screenshots taken.
+# Set WINDOW_TEST_SHOTS to a folder to keep the screenshots taken. Cases that
+# measure print their figures as "FIGURE name value" lines.
 set -euo pipefail
 case_name=$1
 velmora=$(realpath "$2")
 probe=$(realpath "$3")
+game_data=$(realpath "$(dirname "$0")/../../game/data")
 
 fail() {
     echo "FAIL [$case_name]: $*" >&2
@@ -33,25 +35,87 @@ if [ "$case_name" = failing_video_driver ]; then
     exit 0
 fi
 
-if [ -z "${WINDOW_TEST_INNER:-}" ]; then
-    for tool in Xvfb openbox xdotool xwininfo xprop import convert; do
-        command -v "$tool" >/dev/null || fail "$tool is not installed (tools/install-deps.sh)"
-    done
-    # The server picks a free display itself and says which (-displayfd), so
-    # tests running side by side never race for the same number.
+# A first script that starts the demo's music at once and then waits for the
+# reader after a few characters.
+music_page() {  # file
+    printf '[BGM_0001.wa2]\xe3\x81\x82\xe3\x81\x84\xe3\x81\x86\xe2\x96\xb2\xe3\x81\x88\r\n\xe2\x96\xa0' |
+        iconv -f UTF-8 -t CP932 >"$1"
+}
+
+# Starts an X server on a display it picks itself (-displayfd), so tests
+# running side by side never race for the same number; sets xvfb (its pid)
+# and display.
+start_x_server() {  # screen
+    local displayfile
     displayfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$displayfile" 2>/dev/null &
     xvfb=$!
     for _ in $(seq 100); do
         [ -s "$displayfile" ] && break
         sleep 0.1
     done
-    [ -s "$displayfile" ] || { kill "$xvfb" 2>/dev/null; fail "Xvfb did not start"; }
+    display=":$(head -1 "$displayfile")"
+    rm -f "$displayfile"
+    [ "$display" != ":" ] || { kill "$xvfb" 2>/dev/null; fail "Xvfb did not start"; }
+}
+
+if [ "$case_name" = lost_server ]; then
+    # The X server goes away under a running player, ten times, at moments
+    # from the first picture's fade to the waiting text: each run ends with
+    # status 0 and leaves no core. The audio thread mixes all the while (the
+    # dummy driver stands in for a sound card), so a player that ended by
+    # freeing the mixer under it would crash.
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    mkdir -p "$work/game"
+    cp -r "$game_data" "$work/game/data"
+    # Music from the first cell, then a little text and its wait.
+    music_page "$work/game/data/000_0001.txt"
+    round=0
+    for delay in 0.1 0.4 0.8 1.2 1.6 2.0 2.5 0.2 0.6 1.0; do
+        round=$((round + 1))
+        start_x_server 1280x1024x24
+        status=0
+        (
+            ulimit -c unlimited 2>/dev/null || true
+            cd "$work/game"
+            DISPLAY=$display SDL_AUDIODRIVER=dummy exec "$velmora"
+        ) >"$work/out" 2>"$work/err" &
+        player=$!
+        for _ in $(seq 150); do
+            DISPLAY=$display xdotool search --onlyvisible --name '^Velmora$' >/dev/null 2>&1 && break
+            sleep 0.1
+        done
+        sleep "$delay"
+        kill "$xvfb"
+        wait "$xvfb" 2>/dev/null || true
+        for _ in $(seq 100); do
+            kill -0 "$player" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -0 "$player" 2>/dev/null && { kill -9 "$player"; fail "round $round: still running 10 s after the server went"; }
+        wait "$player" || status=$?
+        [ "$status" = 0 ] || fail "round $round: status $status ($(head -c 300 "$work/err"))"
+        ls "$work/game" | grep -q '^core' && fail "round $round: a core dump was written"
+    done
+    echo "PASS [$case_name]"
+    exit 0
+fi
+
+if [ -z "${WINDOW_TEST_INNER:-}" ]; then
+    for tool in Xvfb openbox xdotool xwininfo xprop import convert compare; do
+        command -v "$tool" >/dev/null || fail "$tool is not installed (tools/install-deps.sh)"
+    done
+    case "$case_name" in
+        fullscreen_and_resize) screen=1366x768x24 ;;  # a 16:9 laptop screen
+        scaled_window) screen=1920x1440x24 ;;
+        *) screen=1280x1024x24 ;;
+    esac
+    start_x_server "$screen"
     status=0
-    DISPLAY=":$(head -1 "$displayfile")" WINDOW_TEST_INNER=1 bash "$0" "$@" || status=$?
+    DISPLAY=$display WINDOW_TEST_INNER=1 WINDOW_TEST_XVFB=$xvfb bash "$0" "$@" || status=$?
     kill "$xvfb" 2>/dev/null || true
     wait "$xvfb" 2>/dev/null || true
-    rm -f "$displayfile"
     exit "$status"
 fi
 
@@ -60,16 +124,24 @@ fi
 source "$(dirname "$0")/desktop_session.sh"
 
 # Starts a program in a folder; its stdout goes to $work/<name>.out.
-start() {  # name folder program
-    (cd "$2" && exec "$3") >"$work/$1.out" 2>"$work/$1.err" &
+start() {  # name folder program [arguments]
+    local name=$1 folder=$2
+    shift 2
+    (cd "$folder" && exec "$@") >"$work/$name.out" 2>"$work/$name.err" &
     pids+=($!)
     last_pid=$!
 }
 
+# (A search fails when a window goes away while xdotool walks the tree, as the
+# kit's first trial window does at start-up: it is asked again.)
 find_window() {  # title -> window id
-    local id
-    id=$(timeout 15 xdotool search --sync --onlyvisible --name "^$1\$" | head -1) ||
-        fail "no window titled '$1'"
+    local id=""
+    for _ in $(seq 200); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "$id" ] || fail "no window titled '$1'"
     echo "$id"
 }
 
@@ -133,6 +205,64 @@ make_game() {  # folder
     mkdir -p "$1/data"
     printf '\xe3\x81\x82\xe3\x81\x84\xe3\x81\x86\xe3\x81\x88\xe3\x81\x8a\r\n\xe2\x96\xa0' |
         iconv -f UTF-8 -t CP932 >"$1/data/000_0001.txt"
+}
+
+
+# The demo's interface pictures and one background, with a first script that
+# cuts to the picture at once, sets five characters, waits at a click mark,
+# then sets five more.
+make_picture_game() {  # folder
+    mkdir -p "$1/data"
+    cp "$game_data"/*.png "$game_data"/history.jpg "$game_data"/bg_sea01.jpg "$1/data/"
+    printf '[bg_sea01.jp2]\xe3\x81\x82\xe3\x81\x84\xe3\x81\x86\xe3\x81\x88\xe3\x81\x8a\xe2\x96\xb2\xe3\x81\x8b\xe3\x81\x8d\xe3\x81\x8f\xe3\x81\x91\xe3\x81\x93\r\n\xe2\x96\xa0' |
+        iconv -f UTF-8 -t CP932 >"$1/data/000_0001.txt"
+}
+
+# Pixels that differ between two pictures (after cropping both to a rectangle).
+differing() {  # a b [w h x y]
+    if [ $# -gt 2 ]; then
+        convert "$1" -crop "$3x$4+$5+$6" +repage "$work/diff_a.png"
+        convert "$2" -crop "$3x$4+$5+$6" +repage "$work/diff_b.png"
+        compare -metric AE "$work/diff_a.png" "$work/diff_b.png" null: 2>&1 || true
+    else
+        compare -metric AE "$1" "$2" null: 2>&1 || true
+    fi
+}
+
+# How far a scaled copy of the game's screen is from what the window shows:
+# the root-normalised mean squared error (0 identical, 1 opposite).
+scaled_distance() {  # game_screen.png shot.png x y w h
+    convert "$1" -resize "$5x$6!" "$work/scaled_ref.png"
+    convert "$2" -crop "$5x$6+$3+$4" +repage "$work/scaled_shot.png"
+    compare -metric RMSE "$work/scaled_ref.png" "$work/scaled_shot.png" null: 2>&1 |
+        sed 's/.*(\(.*\))/\1/' || true
+}
+
+# A press the program can see: the button stays down across several polls.
+click_at() {  # x y (screen)
+    xdotool mousemove "$1" "$2"
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.15
+    xdotool mouseup 1
+}
+
+shot_named() {  # name -> file
+    import -window root "$work/$1.png"
+    if [ -n "${WINDOW_TEST_SHOTS:-}" ]; then
+        mkdir -p "$WINDOW_TEST_SHOTS"
+        cp "$work/$1.png" "$WINDOW_TEST_SHOTS/$case_name-$1.png"
+    fi
+    echo "$work/$1.png"
+}
+
+# utime + stime of a process, in clock ticks.
+cpu_ticks() {  # pid
+    awk '{print $14 + $15}' "/proc/$1/stat"
+}
+
+figure() {  # name value
+    echo "FIGURE $1 $2"
 }
 
 # ---------------------------------------------------------------- cases
@@ -224,6 +354,15 @@ keys_buttons_and_focus)
         xdotool keyup "$key"
         expect_field probe "$name" 0 "$key released"
     done
+    # The wheel over the window: steps up count +1, down -1.
+    xdotool click 4 click 4 click 5
+    expect_field probe wheel 1 "wheel turned up twice and down once"
+    # The title changes while the window is open (A toggles it in the probe,
+    # as auto mode does in the player).
+    xdotool key a
+    sleep 0.5
+    [ "$(xdotool getwindowname "$wid")" = "Velmora probe - AUTO" ] ||
+        fail "title after A: '$(xdotool getwindowname "$wid")'"
     # Caps Lock does not count as an input for the wait for any key.
     xdotool keydown Caps_Lock
     expect_field probe any 0 "Caps Lock held"
@@ -238,8 +377,12 @@ keys_buttons_and_focus)
     done
     # A second window takes the focus away, and gives it back.
     start probe2 "$work" "$probe"
-    sleep 1
-    wid2=$(xdotool search --onlyvisible --name '^Velmora probe$' | grep -v "^$wid\$" | head -1)
+    wid2=""
+    for _ in $(seq 150); do
+        wid2=$(xdotool search --onlyvisible --name '^Velmora probe$' 2>/dev/null | grep -v "^$wid\$" | head -1) || true
+        [ -n "$wid2" ] && break
+        sleep 0.1
+    done
     [ -n "$wid2" ] || fail "no second probe window"
     activate "$wid2"
     expect_field probe active 0 "another window focused"
@@ -270,6 +413,297 @@ picture_reaches_the_screen)
             [ "$got" = "$want" ] || fail "$moment: client pixel ($px, $py) is $got, expected $want"
         done
     done
+    ;;
+
+scaled_window)
+    # Twice the size: every game pixel a 2 x 2 square (nearest), the pointer
+    # mapped back to game pixels inside the window and outside it, and the
+    # second flip's small change shown where it belongs. The window has the
+    # icon the program gave.
+    start probe "$work" "$probe" --scale 2 --icon
+    wid=$(find_window "Velmora probe")
+    read -r x y w h <<<"$(geometry "$wid")"
+    [ "$w" = 1600 ] && [ "$h" = 1200 ] || fail "client area ${w}x${h}, expected 1600x1200"
+    # The icon set before start: 16 x 16, its first pixel as given.
+    icon=$(xprop -id "$wid" -notype -f _NET_WM_ICON 32c ' $0 $1 $2' _NET_WM_ICON | awk '{print $2, $3, $4}')
+    [ "$icon" = "16 16 4280320192" ] || fail "window icon starts '$icon', expected 16 16 4280320192"
+    activate "$wid"
+    for offset in "10 20" "0 0" "799 599" "-30 -20" "830 610"; do
+        read -r gx gy <<<"$offset"
+        xdotool mousemove $((x + 2 * gx + 1)) $((y + 2 * gy + 1))
+        line=$(report probe)
+        [ "$(field "$line" pos) $(echo "$line" | awk '{print $3}')" = "$gx $gy" ] ||
+            fail "pointer at client ($((2 * gx + 1)), $((2 * gy + 1))) read as: $line"
+    done
+    xdotool mousemove $((x + 400)) $((y + 300))
+    sleep 0.5
+    screenshot "$work/scaled.png"
+    for check in "400 300 200,40,40" "750 575 40,40,200" "799 599 40,40,200" \
+                 "5 5 255,255,255" "9 9 255,255,255" "10 10 200,40,40" "0 0 255,255,255"; do
+        read -r px py want <<<"$check"
+        for d in "0 0" "1 1"; do
+            read -r dx dy <<<"$d"
+            got=$(pixel "$work/scaled.png" $((x + 2 * px + dx)) $((y + 2 * py + dy)))
+            [ "$got" = "$want" ] || fail "game pixel ($px, $py) shows $got at +$dx, expected $want"
+        done
+    done
+    ;;
+
+fullscreen_and_resize)
+    # On a 16:9 screen: a fullscreen start maps the pointer back to game
+    # pixels. In the player, F11 fills the screen with the page centred at 4:3 between
+    # black bars; Alt+Enter toggles back without moving the text on; the
+    # screen's left edge opens the side menu and clicks at the scaled places
+    # of its items hit them. Then a window resized to 1200 x 700 keeps 4:3
+    # with bars, a pointer outside it reads as outside, one on its left bar as
+    # the game's left edge.
+    # Started fullscreen (the kit's setting): the pointer on a bar reads as
+    # the nearest edge, on the picture as its scaled-back pixel.
+    start probe "$work" "$probe" --fullscreen
+    pid=$last_pid
+    wid=$(find_window "Velmora probe")
+    sleep 0.5
+    read -r x y w h <<<"$(geometry "$wid")"
+    [ "$x $y $w $h" = "0 0 1366 768" ] || fail "a fullscreen start covers $w x $h at ($x, $y)"
+    activate "$wid"
+    for pair in "0 384 0 300" "1365 0 799 0" "811 384 500 300" "171 767 0 599"; do
+        read -r sx sy gx gy <<<"$pair"
+        xdotool mousemove "$sx" "$sy"
+        line=$(report probe)
+        [ "$(field "$line" pos) $(echo "$line" | awk '{print $3}')" = "$gx $gy" ] ||
+            fail "pointer at screen ($sx, $sy) read as: $line"
+    done
+    xdotool key alt+F4
+    wait_exit "$pid" 10
+
+    make_picture_game "$work/game"
+    start velmora "$work/game" "$velmora"
+    pid=$last_pid
+    wid=$(find_window Velmora)
+    activate "$wid"
+    read -r x y w h <<<"$(geometry "$wid")"
+    xdotool mousemove $((x + 400)) $((y + 300))
+    sleep 3  # the picture, five characters, then the click wait
+    convert "$(shot_named windowed)" -crop "800x600+$x+$y" +repage "$work/page.png"
+
+    xdotool key F11
+    sleep 1.5
+    read -r x y w h <<<"$(geometry "$wid")"
+    [ "$x $y $w $h" = "0 0 1366 768" ] || fail "fullscreen covers $w x $h at ($x, $y)"
+    full=$(shot_named fullscreen)
+    [ "$(brightest "$full" 0 0 171 768)" = 0 ] || fail "the left bar is not black"
+    [ "$(brightest "$full" 1195 0 171 768)" = 0 ] || fail "the right bar is not black"
+    distance=$(scaled_distance "$work/page.png" "$full" 171 0 1024 768)
+    figure fullscreen_rmse "$distance"
+    awk -v d="$distance" 'BEGIN {exit !(d < 0.06)}' || fail "the page is not shown scaled to 1024 x 768 (RMSE $distance)"
+
+    xdotool key alt+Return
+    sleep 1.5
+    read -r x y w h <<<"$(geometry "$wid")"
+    [ "$w $h" = "800 600" ] || fail "Alt+Enter left a ${w}x${h} window"
+    convert "$(shot_named alt_enter)" -crop "800x600+$x+$y" +repage "$work/after_alt_enter.png"
+    [ "$(differing "$work/page.png" "$work/after_alt_enter.png")" = 0 ] ||
+        fail "Alt+Enter changed the page (its Return moved the text on)"
+    xdotool key Return
+    sleep 1.5
+    convert "$(shot_named after_return)" -crop "800x600+$x+$y" +repage "$work/after_return.png"
+    [ "$(differing "$work/page.png" "$work/after_return.png")" != 0 ] || fail "Return no longer moves the text on"
+
+    xdotool key F11
+    sleep 1.5
+    xdotool mousemove 683 384
+    sleep 0.5
+    before=$(shot_named before_menu)
+    xdotool mousemove 0 384  # on the left bar
+    sleep 2
+    menu=$(shot_named menu)
+    changed=$(differing "$before" "$menu" 384 768 171 0)
+    [ "$changed" -gt 20000 ] || fail "the screen's left edge did not open the menu ($changed pixels changed)"
+    # Quit (23..70, 455..485) and yes (210..370, 315..350), scaled by 1.28 from x = 171.
+    click_at $((171 + 46 * 128 / 100)) $((470 * 128 / 100))
+    sleep 1.5
+    click_at $((171 + 290 * 128 / 100)) $((330 * 128 / 100))
+    wait_exit "$pid" 10
+    [ "$exit_status" = 0 ] || fail "quit through scaled clicks ended with status $exit_status"
+
+    start velmora2 "$work/game" "$velmora"
+    pid=$last_pid
+    wid=$(find_window Velmora)
+    activate "$wid"
+    sleep 3
+    xdotool windowsize "$wid" 1200 700
+    sleep 1.5
+    read -r x y w h <<<"$(geometry "$wid")"
+    [ "$w $h" = "1200 700" ] || fail "the window was resized to ${w}x${h}"
+    resized=$(shot_named resized)
+    # 700 high: the page is 933 wide, from x = 133, bars of 133 and 134.
+    [ "$(brightest "$resized" "$x" "$y" 133 700)" = 0 ] || fail "the window's left bar is not black"
+    [ "$(brightest "$resized" $((x + 1066)) "$y" 134 700)" = 0 ] || fail "the window's right bar is not black"
+    distance=$(scaled_distance "$work/page.png" "$resized" $((x + 133)) "$y" 933 700)
+    figure resized_rmse "$distance"
+    awk -v d="$distance" 'BEGIN {exit !(d < 0.06)}' || fail "the page is not shown scaled to 933 x 700 (RMSE $distance)"
+    xdotool mousemove $((x - 20)) $((y + 350))  # outside the window
+    sleep 1.5
+    outside=$(shot_named pointer_outside)
+    [ "$(differing "$resized" "$outside" 1200 700 "$x" "$y")" = 0 ] || fail "a pointer left of the window opened the menu"
+    xdotool mousemove $((x + 30)) $((y + 350))  # on the left bar
+    sleep 2
+    bar=$(shot_named pointer_on_bar)
+    changed=$(differing "$resized" "$bar" 350 700 $((x + 133)) "$y")
+    [ "$changed" -gt 20000 ] || fail "the window's left bar did not open the menu ($changed pixels changed)"
+    # Quit and yes, scaled by 700/600 from x = 133.
+    click_at $((x + 133 + 46 * 7 / 6)) $((y + 470 * 7 / 6))
+    sleep 1.5
+    click_at $((x + 133 + 290 * 7 / 6)) $((y + 330 * 7 / 6))
+    wait_exit "$pid" 10
+    [ "$exit_status" = 0 ] || fail "quit through scaled clicks in a window ended with status $exit_status"
+    ;;
+
+idle_page_wait)
+    # A page that waits for the reader costs next to nothing: the player's
+    # processor time over 10 s of waiting, from /proc (utime + stime), with
+    # the pointer resting on the page. Goal 0.5% of a core; the assertion
+    # leaves room for a loaded machine. The wait still answers a key.
+    make_game "$work/game"
+    start velmora "$work/game" "$velmora"
+    pid=$last_pid
+    wid=$(find_window Velmora)
+    activate "$wid"
+    read -r x y _ _ <<<"$(geometry "$wid")"
+    xdotool mousemove $((x + 400)) $((y + 300))
+    sleep 3  # five characters fade in, then the page waits
+    hz=$(getconf CLK_TCK)
+    p0=$(cpu_ticks "$pid")
+    x0=$(cpu_ticks "$WINDOW_TEST_XVFB")
+    sleep 10
+    p1=$(cpu_ticks "$pid")
+    x1=$(cpu_ticks "$WINDOW_TEST_XVFB")
+    player=$(awk -v a="$p0" -v b="$p1" -v hz="$hz" 'BEGIN {printf "%.2f", 100 * (b - a) / hz / 10}')
+    server=$(awk -v a="$x0" -v b="$x1" -v hz="$hz" 'BEGIN {printf "%.2f", 100 * (b - a) / hz / 10}')
+    figure idle_cpu_percent "$player"
+    figure idle_x_server_cpu_percent "$server"
+    awk -v p="$player" 'BEGIN {exit !(p <= 2.0)}' || fail "a waiting page used $player% of a core (goal 0.5%)"
+    shot="$work/waiting.png"
+    screenshot "$shot"
+    [ "$(brightest "$shot" $((x + 740)) $((y + 30)) 28 28)" -ge 200 ] || fail "no first character"
+    xdotool key Return
+    sleep 2  # the page turns: the text fades out
+    screenshot "$shot"
+    [ "$(brightest "$shot" $((x + 740)) $((y + 30)) 28 28)" = 0 ] || fail "Return did not turn the waiting page"
+    ;;
+
+page_wait_latency)
+    # Input reaches the engine's page wait within 10 ms although the wait
+    # sleeps: Return pressed and let go ten times through XTEST. The median
+    # must be within 10 ms (a wait that slept through its input would take
+    # tens of milliseconds every time); the slowest round is reported, and
+    # only held to half a second, as a loaded machine may stall any one.
+    xdotool mousemove 640 512
+    start probe "$work" "$probe" latency 10
+    pid=$last_pid
+    wait_exit "$pid" 60
+    [ "$exit_status" = 0 ] || fail "the latency probe ended with status $exit_status"
+    [ "$(grep -c '^latency_ms' "$work/probe.out")" = 10 ] || fail "not every round was seen: $(cat "$work/probe.out")"
+    read -r median most < <(awk '/^latency_ms/ {v[n++] = $2} END {
+        for (i = 0; i < n; i++) for (j = i + 1; j < n; j++) if (v[j] < v[i]) {t = v[i]; v[i] = v[j]; v[j] = t}
+        print v[int(n / 2)], v[n - 1]}' "$work/probe.out")
+    figure key_latency_median_ms "$median"
+    figure key_latency_max_ms "$most"
+    awk -v m="$median" -v x="$most" 'BEGIN {exit !(m <= 10 && x <= 500)}' ||
+        fail "a key took $median ms (median), $most ms (most) to reach the page wait"
+    ;;
+
+pacing_without_vsync)
+    # Xvfb has no vertical blank: flips land on a 60 Hz grid all the same.
+    # "jp3" (255 steps of a present and a 20 ms pause) then takes two
+    # refreshes a step, about 8.5 s; a 54-step fade about 0.9 s; and wait_ms
+    # never ends early. The probe and the X server run ahead of other work
+    # where the system allows it, and a second run is allowed when the first
+    # one was slowed down: what is measured is where the flips land, not how
+    # long a loaded machine keeps them from running. (Paced by the time since
+    # the last flip, jp3 takes 5.5 s every time.)
+    mkdir -p "$work/game/data"
+    cp "$game_data/bg_sea01.jpg" "$work/game/data/"
+    renice -n -10 -p "$WINDOW_TEST_XVFB" >/dev/null 2>&1 || true
+    problem=""
+    for attempt in 1 2; do
+        start probe "$work/game" nice -n -10 "$probe" pacing data/bg_sea01.jpg
+        pid=$last_pid
+        wait_exit "$pid" 60
+        [ "$exit_status" = 0 ] || fail "the pacing probe ended with status $exit_status"
+        line=$(grep '^jp3_ms' "$work/probe.out") || fail "no figures: $(cat "$work/probe.out")"
+        jp3=$(field "$line" jp3_ms)
+        fade=$(field "$line" fade_ms)
+        least=$(field "$line" wait_over_min_ms)
+        figure jp3_ms "$jp3"
+        figure fade_ms "$fade"
+        figure wait_ms_overshoot_max_ms "$(field "$line" wait_over_max_ms)"
+        awk -v l="$least" 'BEGIN {exit !(l >= -1)}' || fail "a wait_ms ended $least ms early"
+        problem=""
+        [ "$jp3" -ge 8000 ] && [ "$jp3" -le 9000 ] || problem="jp3 took $jp3 ms, expected 8000 to 9000"
+        [ "$fade" -ge 850 ] && [ "$fade" -le 1000 ] || problem="the fade took $fade ms, expected 850 to 1000"
+        [ -z "$problem" ] && break
+    done
+    [ -z "$problem" ] || fail "$problem"
+    ;;
+
+lost_window)
+    # The window taken away from outside, ten times by killing its client
+    # (xdotool windowkill) and three times by another client destroying it:
+    # the player ends with status 0 and no core dump, while its audio thread
+    # mixes music (the dummy driver stands in for a sound card).
+    mkdir -p "$work/game"
+    cp -r "$game_data" "$work/game/data"
+    music_page "$work/game/data/000_0001.txt"
+    round=0
+    for delay in 0.1 0.5 0.9 1.3 1.7 2.1 2.5 0.3 0.7 1.1 0.2 1.0 2.0; do
+        round=$((round + 1))
+        how=windowkill
+        [ "$round" -gt 10 ] && how=destroy
+        (
+            ulimit -c unlimited 2>/dev/null || true
+            cd "$work/game"
+            SDL_AUDIODRIVER=dummy exec "$velmora"
+        ) >"$work/round.out" 2>"$work/round.err" &
+        pid=$!
+        pids+=($pid)
+        wid=$(find_window Velmora)
+        sleep "$delay"
+        if [ "$how" = windowkill ]; then
+            xdotool windowkill "$wid"
+        else
+            "$probe" destroy "$wid" || fail "the probe could not destroy the window"
+        fi
+        wait_exit "$pid" 10
+        [ "$exit_status" = 0 ] || fail "round $round ($how after $delay s): status $exit_status"
+        ls "$work/game" | grep -q '^core' && fail "round $round ($how): a core dump was written"
+    done
+    ;;
+
+quiet_without_sound_card)
+    # Started and closed on a machine whose sound card is missing or busy,
+    # the player prints nothing: the platform libraries' own messages stay
+    # quiet unless the program asks for them.
+    make_game "$work/game"
+    start velmora "$work/game" "$velmora"
+    pid=$last_pid
+    wid=$(find_window Velmora)
+    sleep 1.5
+    activate "$wid"
+    xdotool key alt+F4
+    wait_exit "$pid" 10
+    [ "$exit_status" = 0 ] || fail "status $exit_status"
+    [ ! -s "$work/velmora.out" ] && [ ! -s "$work/velmora.err" ] ||
+        fail "the player printed: $(cat "$work/velmora.out" "$work/velmora.err" | head -5)"
+    # Asked for (kit_set_verbose), they come through SDL's log on stderr.
+    start probe "$work" "$probe" --verbose
+    pid=$last_pid
+    wid=$(find_window "Velmora probe")
+    sleep 0.5
+    activate "$wid"
+    xdotool key alt+F4
+    wait_exit "$pid" 10
+    grep -q '^SDL: ' "$work/probe.err" || fail "verbose: nothing from SDL on stderr"
     ;;
 
 *)

@@ -1,19 +1,49 @@
 # Window tests: the real desktop build under Xvfb with openbox, driven by
 # xdotool. Each case starts its own X server on a display the server picks.
 add_executable(window_probe tests/window/probe/window_probe.cpp)
-target_link_libraries(window_probe PRIVATE kit_sdl)
+target_link_libraries(window_probe PRIVATE engine kit_sdl ${CMAKE_DL_LIBS})
 
 set(WINDOW_TEST_SCRIPT ${CMAKE_SOURCE_DIR}/tests/window/window_test.sh)
 foreach(case title_and_size first_page_shown close_button_ends_with_zero
              pointer_outside_window keys_buttons_and_focus picture_reaches_the_screen
-             failing_video_driver)
+             failing_video_driver scaled_window fullscreen_and_resize idle_page_wait
+             page_wait_latency pacing_without_vsync lost_window lost_server
+             quiet_without_sound_card)
   add_test(NAME window.${case}
     COMMAND bash ${WINDOW_TEST_SCRIPT} ${case} $<TARGET_FILE:velmora> $<TARGET_FILE:window_probe>)
   set_tests_properties(window.${case} PROPERTIES TIMEOUT 120)
 endforeach()
+# Ten rounds each, or two runs of the player: room for a loaded machine.
+set_tests_properties(window.lost_window window.lost_server window.fullscreen_and_resize
+  PROPERTIES TIMEOUT 300)
 
 # A reader's save and load through the side menu of the demo game.
 add_test(NAME window.save_load
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/save_load_window_test.sh
           $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR}/game/data)
 set_tests_properties(window.save_load PROPERTIES TIMEOUT 480)
+
+# An exception reaching main is reported and ends the run with status 1. Runs
+# on SDL's dummy drivers under an address-space limit, which the sanitizers'
+# shadow memory cannot live with.
+if(NOT VELMORA_SANITIZE)
+  add_test(NAME window.unexpected_error_reported
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/unexpected_error_test.sh
+            $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR}/game/data)
+  set_tests_properties(window.unexpected_error_reported PROPERTIES TIMEOUT 120)
+endif()
+
+# The same as user nobody on a game folder nobody can write: the slots go to
+# the reader's own folder and load back from there.
+add_test(NAME window.readonly_save
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/readonly_save_window_test.sh
+          $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR}/game/data)
+set_tests_properties(window.readonly_save PROPERTIES TIMEOUT 480)
+
+# The reader's additions: wheel, Ctrl skip, auto mode.
+foreach(case wheel ctrl_skip auto)
+  add_test(NAME window.reader_${case}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/reader_window_test.sh ${case}
+            $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR}/game/data)
+  set_tests_properties(window.reader_${case} PROPERTIES TIMEOUT 120)
+endforeach()

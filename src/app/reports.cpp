@@ -1,0 +1,35 @@
+// reports.cpp — the terminal's copy of the screen's reports.
+#include "app/reports.h"
+
+#include <cstdarg>
+
+namespace {
+
+std::FILE* report_stream = nullptr;  // null: stderr
+
+constexpr int line_capacity = 4096;
+
+}  // namespace
+
+void set_report_stream(std::FILE* stream) { report_stream = stream; }
+
+void report_line(const char* format, ...) {
+    char text[line_capacity];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    for (char* p = text; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7F) *p = '?';
+    }
+    std::FILE* out = report_stream ? report_stream : stderr;
+    std::fprintf(out, "velmora: %s\n", text);
+    std::fflush(out);
+}
+
+void report_missing_file(const char* path) { report_line("missing file %s", path ? path : ""); }
+
+void report_script_open_failed(const char* path) {
+    report_line("cannot open the script %s", path ? path : "");
+}

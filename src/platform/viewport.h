@@ -1,0 +1,31 @@
+// viewport.h — where the game's fixed-size screen lies in a window of any size,
+// and how a pointer position in the window maps back to game pixels. Plain
+// arithmetic, shared by the desktop provider and its tests.
+#pragma once
+
+// A rectangle of the drawable (output pixels) that shows the whole game screen.
+struct Viewport {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The largest rectangle of the game screen's shape that fits an output of
+// out_w x out_h pixels, centred: the rest of the output is bars, on the long
+// sides. Empty when the output is.
+Viewport fit_viewport(int game_w, int game_h, int out_w, int out_h);
+
+// True when every game pixel covers a whole square of output pixels (1x, 2x, ...),
+// where nearest-pixel scaling shows the picture exactly.
+bool viewport_whole_multiple(const Viewport& view, int game_w, int game_h);
+
+// What the pointer mapping needs to know about the window.
+struct PointerMap {
+    int game_w = 0, game_h = 0;      // the game screen in its own pixels
+    int window_w = 0, window_h = 0;  // the client area in pointer units
+    int out_w = 0, out_h = 0;        // the drawable in pixels (larger on HiDPI)
+    Viewport view;                   // in drawable pixels
+};
+
+// The game pixel under a pointer at (wx, wy) of the client area. Inside the
+// client area a point on a bar reads as the nearest edge of the game screen;
+// outside it the mapping runs on past the edges (below 0, beyond the size).
+void map_pointer(const PointerMap& map, int wx, int wy, int* gx, int* gy);

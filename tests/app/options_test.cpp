@@ -1,0 +1,129 @@
+// The command line: what each form asks for, and the misuses that must stop
+// the program before any window opens.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+namespace {
+
+CommandLine parse(std::initializer_list<const char*> args) {
+    std::vector<const char*> argv{"velmora"};
+    argv.insert(argv.end(), args);
+    return parse_command_line(int(argv.size()), argv.data());
+}
+
+}  // namespace
+
+TEST(CommandLine, NoArgumentsChangeNothing) {
+    const CommandLine line = parse({});
+    EXPECT_EQ(line.action, CommandAction::run);
+    const AppOptions defaults;
+    EXPECT_EQ(line.options.game_dir, "");
+    EXPECT_EQ(line.options.fullscreen, defaults.fullscreen);
+    EXPECT_EQ(line.options.scale, 1);
+    EXPECT_FALSE(line.options.verbose);
+    EXPECT_FALSE(line.options.skip_unread);
+    EXPECT_EQ(line.options.text_speed, TextSpeed::normal);
+}
+
+TEST(CommandLine, ReadsEveryOptionInEitherSpelling) {
+    struct Case {
+        std::initializer_list<const char*> args;
+        AppOptions want;
+    };
+    auto with = [](auto change) {
+        AppOptions o;
+        change(o);
+        return o;
+    };
+    const Case cases[] = {
+        {{"-f"}, with([](AppOptions& o) { o.fullscreen = true; })},
+        {{"--fullscreen", "game"}, with([](AppOptions& o) { o.fullscreen = true, o.game_dir = "game"; })},
+        // The last of the two window modes wins.
+        {{"--fullscreen", "--windowed"}, AppOptions{}},
+        {{"--windowed", "-f"}, with([](AppOptions& o) { o.fullscreen = true; })},
+        {{"--scale", "2"}, with([](AppOptions& o) { o.scale = 2; })},
+        {{"--scale=8"}, with([](AppOptions& o) { o.scale = 8; })},
+        {{"--scale", "1"}, AppOptions{}},
+        {{"--verbose"}, with([](AppOptions& o) { o.verbose = true; })},
+        {{"--skip-unread"}, with([](AppOptions& o) { o.skip_unread = true; })},
+        {{"--text-speed", "fast"}, with([](AppOptions& o) { o.text_speed = TextSpeed::fast; })},
+        {{"--text-speed=instant"}, with([](AppOptions& o) { o.text_speed = TextSpeed::instant; })},
+        {{"--text-speed", "normal"}, AppOptions{}},
+        // Options after the folder; "--" lets a folder start with '-'; a lone
+        // "-" is a folder name, not an option.
+        {{"/games/a", "--scale", "3"}, with([](AppOptions& o) { o.game_dir = "/games/a", o.scale = 3; })},
+        {{"--", "-f"}, with([](AppOptions& o) { o.game_dir = "-f"; })},
+        {{"-"}, with([](AppOptions& o) { o.game_dir = "-"; })},
+        {{"ゲーム"}, with([](AppOptions& o) { o.game_dir = "ゲーム"; })},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const char* a : c.args) shown += std::string(a) + " ";
+        SCOPED_TRACE(shown);
+        const CommandLine line = parse(c.args);
+        ASSERT_EQ(line.action, CommandAction::run) << line.error;
+        EXPECT_EQ(line.options.game_dir, c.want.game_dir);
+        EXPECT_EQ(line.options.fullscreen, c.want.fullscreen);
+        EXPECT_EQ(line.options.scale, c.want.scale);
+        EXPECT_EQ(line.options.verbose, c.want.verbose);
+        EXPECT_EQ(line.options.skip_unread, c.want.skip_unread);
+        EXPECT_EQ(line.options.text_speed, c.want.text_speed);
+    }
+}
+
+TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
+    EXPECT_EQ(parse({"-h"}).action, CommandAction::help);
+    EXPECT_EQ(parse({"--help", "--bogus", "a", "b"}).action, CommandAction::help);
+    EXPECT_EQ(parse({"game", "--version"}).action, CommandAction::version);
+    EXPECT_EQ(parse({"--version", "--scale", "99"}).action, CommandAction::version);
+    // A misuse before them is still a misuse.
+    EXPECT_EQ(parse({"--bogus", "--help"}).action, CommandAction::misuse);
+}
+
+TEST(CommandLine, MisuseNamesTheProblemOnOneLine) {
+    struct Case {
+        std::initializer_list<const char*> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "velmora: unknown option '--bogus'"},
+        {{"-x"}, "velmora: unknown option '-x'"},
+        {{"-fh"}, "velmora: unknown option '-fh'"},
+        {{"--full"}, "velmora: unknown option '--full'"},
+        {{"--scale"}, "velmora: --scale needs a value"},
+        {{"--scale", "0"}, "velmora: --scale needs a whole number from 1 to 8, not '0'"},
+        {{"--scale", "9"}, "velmora: --scale needs a whole number from 1 to 8, not '9'"},
+        {{"--scale", "-1"}, "velmora: --scale needs a whole number from 1 to 8, not '-1'"},
+        {{"--scale", "2x"}, "velmora: --scale needs a whole number from 1 to 8, not '2x'"},
+        {{"--scale", " 2"}, "velmora: --scale needs a whole number from 1 to 8, not ' 2'"},
+        {{"--scale", "00000002"}, "velmora: --scale needs a whole number from 1 to 8, not '00000002'"},
+        {{"--scale="}, "velmora: --scale needs a whole number from 1 to 8, not ''"},
+        {{"--text-speed", "slow"}, "velmora: --text-speed needs normal, fast or instant, not 'slow'"},
+        {{"--text-speed"}, "velmora: --text-speed needs a value"},
+        {{"--verbose=yes"}, "velmora: --verbose takes no value"},
+        {{"a", "b"}, "velmora: one game folder only: 'a' and 'b'"},
+        {{""}, "velmora: the game folder's name is empty"},
+        // Control bytes are not echoed to the terminal.
+        {{"--\x1b[2J"}, "velmora: unknown option '--?[2J'"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parse(c.args);
+        EXPECT_EQ(line.action, CommandAction::misuse) << c.error;
+        EXPECT_EQ(line.error, c.error);
+        EXPECT_EQ(line.error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(CommandLine, HelpListsEveryOption) {
+    const std::string help = help_text();
+    EXPECT_EQ(help.rfind("Usage: velmora [OPTIONS] [GAME_DIR]\n", 0), 0u);
+    for (const char* option : {"-f, --fullscreen", "--windowed", "--scale N", "--text-speed SPEED",
+                               "--skip-unread", "--verbose", "-h, --help", "--version"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_EQ(std::string(usage_line()).rfind("Usage: velmora [OPTIONS] [GAME_DIR]", 0), 0u);
+}

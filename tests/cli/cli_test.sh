@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# cli_test.sh CASE VELMORA SOURCE_DIR — the player as a command.
+#   arguments    help, version and every kind of misuse, with no display: a
+#                misuse must end with status 2 before any window is tried.
+#   game_folder  under Xvfb: started from another folder with the game's
+#                folder as its argument it shows the first page; given a
+#                folder without data/ it shows where it looked and says so on
+#                stderr, and closes with status 0.
+# Exit status 0 is a pass. Set WINDOW_TEST_SHOTS to a folder to keep the
+# screenshots.
+set -euo pipefail
+case_name=$1
+velmora=$(realpath "$2")
+source_dir=$(realpath "$3")
+
+fail() {
+    echo "FAIL [cli.$case_name]: $*" >&2
+    for f in "${work:-/nonexistent}"/*.err; do
+        [ -s "$f" ] && { echo "--- $f" >&2; tail -20 "$f" >&2; }
+    done
+    exit 1
+}
+
+# ---------------------------------------------------------------- arguments
+
+if [ "$case_name" = arguments ]; then
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    # No display and a video driver that does not exist: anything that tried
+    # to open a window would end with 255, not 2.
+    unset DISPLAY WAYLAND_DISPLAY
+    export SDL_VIDEODRIVER=nonexistent
+    run() {  # args... ; sets status, out, err
+        status=0
+        (cd "$work" && timeout 20 "$velmora" "$@") >"$work/out" 2>"$work/err" || status=$?
+        out=$(cat "$work/out")
+        err=$(cat "$work/err")
+    }
+
+    run --help
+    [ "$status" = 0 ] || fail "--help: status $status"
+    [ -z "$err" ] || fail "--help wrote to stderr: $err"
+    [ "$(head -1 "$work/out")" = "Usage: velmora [OPTIONS] [GAME_DIR]" ] || fail "--help: $(head -1 "$work/out")"
+    for option in --fullscreen --windowed --scale --text-speed --skip-unread --verbose --help --version; do
+        grep -q -- "$option" "$work/out" || fail "--help does not list $option"
+    done
+    run -h
+    [ "$status" = 0 ] && [ "$(head -1 "$work/out")" = "Usage: velmora [OPTIONS] [GAME_DIR]" ] || fail "-h"
+
+    run --version
+    [ "$status" = 0 ] || fail "--version: status $status"
+    [[ "$out" =~ ^velmora\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed '$out'"
+    # The manual page names the same version.
+    grep -q "^\.TH VELMORA 6 .* \"$out\"" "$source_dir/docs/man/velmora.6" ||
+        fail "docs/man/velmora.6 does not name $out"
+
+    # A help that cannot be written is not a success.
+    status=0
+    "$velmora" --help >/dev/full 2>/dev/null || status=$?
+    [ "$status" = 1 ] || fail "--help into a full device: status $status, expected 1"
+
+    touch "$work/a_file"
+    while IFS='|' read -r args problem; do
+        # shellcheck disable=SC2086
+        run $args
+        [ "$status" = 2 ] || fail "'$args': status $status, expected 2 (stderr: $err)"
+        [ -z "$out" ] || fail "'$args' wrote to stdout: $out"
+        [ "$(wc -l <"$work/err")" = 2 ] || fail "'$args': stderr is not two lines: $err"
+        [ "$(head -1 "$work/err")" = "$problem" ] || fail "'$args': '$(head -1 "$work/err")', expected '$problem'"
+        [[ "$(tail -1 "$work/err")" == "Usage: velmora [OPTIONS] [GAME_DIR]"* ]] || fail "'$args': no usage line"
+    done <<'CASES'
+--bogus|velmora: unknown option '--bogus'
+-x|velmora: unknown option '-x'
+--scale 9|velmora: --scale needs a whole number from 1 to 8, not '9'
+--scale|velmora: --scale needs a value
+--text-speed slow|velmora: --text-speed needs normal, fast or instant, not 'slow'
+one two|velmora: one game folder only: 'one' and 'two'
+/nonexistent/game|velmora: game folder '/nonexistent/game': No such file or directory
+a_file|velmora: game folder 'a_file' is not a folder
+CASES
+
+    # A good command line gets as far as the window, which cannot open here.
+    mkdir -p "$work/game/data"
+    run --scale 2 -f "$work/game"
+    [ "$status" = 255 ] || fail "a good command line: status $status, expected 255 without a display"
+    echo "PASS [cli.$case_name]"
+    exit 0
+fi
+
+[ "$case_name" = game_folder ] || fail "unknown case"
+
+# ---------------------------------------------------------------- game_folder, inside X
+
+if [ -z "${WINDOW_TEST_INNER:-}" ]; then
+    for tool in xvfb-run openbox xdotool xwininfo import convert; do
+        command -v "$tool" >/dev/null || fail "$tool is not installed (tools/install-deps.sh)"
+    done
+    exec env WINDOW_TEST_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$@"
+fi
+
+source "$source_dir/tests/window/desktop_session.sh"
+
+# Starts the player from $work/elsewhere with the given arguments.
+start() {  # name args...
+    local name=$1
+    shift
+    (cd "$work/elsewhere" && exec "$velmora" "$@") >"$work/$name.out" 2>"$work/$name.err" &
+    pids+=($!)
+    last_pid=$!
+}
+
+# The player's window id, or nothing after 15 s. Searched again and again
+# rather than with --sync: a window of the player before, which the window
+# manager is still taking down, makes a search fail with BadWindow.
+find_window() {
+    local id
+    for _ in $(seq 75); do
+        id=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1 || true)
+        [ -n "$id" ] && { echo "$id"; return; }
+        sleep 0.2
+    done
+}
+
+geometry() {  # window -> "x y"
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'
+}
+
+screenshot() {  # window file -> the client area
+    local x y
+    read -r x y <<<"$(geometry "$1")"
+    import -window root -crop "800x600+$x+$y" +repage "$2"
+    if [ -n "${WINDOW_TEST_SHOTS:-}" ]; then
+        mkdir -p "$WINDOW_TEST_SHOTS"
+        cp "$2" "$WINDOW_TEST_SHOTS/cli_$(basename "$2")"
+    fi
+}
+
+brightest() {  # file x y w h
+    convert "$1" -crop "$4x$5+$2+$3" +repage -format '%[fx:int(255*maxima)]' info:
+}
+
+wait_exit() {  # pid seconds; sets exit_status
+    for _ in $(seq $(($2 * 10))); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$1" 2>/dev/null && fail "process $1 still running after $2 s"
+    exit_status=0
+    wait "$1" || exit_status=$?
+}
+
+# What the player itself wrote to stderr. ALSA's own complaints about a
+# machine without a sound card are left out: quieting them is the desktop
+# provider's business, not the command line's.
+own_stderr() {  # name
+    grep -v '^ALSA lib ' "$work/$1.err" || true
+}
+
+close_window() {  # window pid
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
+    sleep 0.3
+    xdotool key alt+F4
+    wait_exit "$2" 10
+    [ "$exit_status" = 0 ] || fail "status $exit_status after closing, expected 0"
+}
+
+mkdir -p "$work/elsewhere" "$work/My Games/story/data" "$work/no game"
+# One short page: あいうえお, then the end mark.
+printf '\xe3\x81\x82\xe3\x81\x84\xe3\x81\x86\xe3\x81\x88\xe3\x81\x8a\r\n\xe2\x96\xa0' |
+    iconv -f UTF-8 -t CP932 >"$work/My Games/story/data/000_0001.txt"
+
+# A relative game folder with a blank in its name, from another folder.
+start story "../My Games/story"
+wid=$(find_window)
+[ -n "$wid" ] || fail "no window for a game folder given as an argument"
+sleep 2.5
+screenshot "$wid" "$work/story.png"
+[ "$(brightest "$work/story.png" 740 30 28 140)" -ge 200 ] || fail "the first page is not shown"
+close_window "$wid" "$last_pid"
+[ -z "$(own_stderr story)" ] || fail "a normal run wrote to stderr: $(own_stderr story)"
+
+# A folder without data/: the message on the screen, one line on stderr.
+start empty "$work/no game"
+wid=$(find_window)
+[ -n "$wid" ] || fail "no window for a folder without data/"
+sleep 1.5
+screenshot "$wid" "$work/no_game.png"
+for y in 30 54 78 118 142; do
+    [ "$(brightest "$work/no_game.png" 20 "$y" 760 16)" -ge 200 ] || fail "no message line at y $y"
+done
+[ "$(brightest "$work/no_game.png" 0 200 800 400)" = 0 ] || fail "something below the message"
+expected="velmora: cannot open $work/no game/data/000_0001.txt: No such file or directory (start velmora with the game folder: velmora PATH)"
+[ "$(own_stderr empty)" = "$expected" ] || fail "stderr: '$(own_stderr empty)', expected '$expected'"
+close_window "$wid" "$last_pid"
+echo "PASS [cli.$case_name]"

@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# package_test.sh BUILD_DIR SOURCE_DIR VELMORA — the Debian package as a
+# reader gets it: cpack builds it from the build folder into a scratch folder;
+# its control fields, file list, menu entry and icons are checked; it is
+# unpacked into a scratch root with dpkg -x; and the unpacked player, run on
+# the unpacked demo game under Xvfb, shows the demo's first page exactly as
+# the player of the build folder does.
+# Exit status 0 is a pass. Set WINDOW_TEST_SHOTS to a folder to keep the
+# screenshots.
+set -euo pipefail
+build_dir=$(realpath "$1")
+source_dir=$(realpath "$2")
+velmora=$(realpath "$3")
+
+fail() {
+    echo "FAIL [package]: $*" >&2
+    for f in "${work:-/nonexistent}"/*.err; do
+        [ -s "$f" ] && { echo "--- $f" >&2; tail -20 "$f" >&2; }
+    done
+    exit 1
+}
+
+if [ -z "${WINDOW_TEST_INNER:-}" ]; then
+    for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate file xvfb-run openbox xdotool xwininfo \
+                import compare; do
+        command -v "$tool" >/dev/null || fail "$tool is not installed (tools/install-deps.sh)"
+    done
+    exec env WINDOW_TEST_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$@"
+fi
+
+source "$source_dir/tests/window/desktop_session.sh"
+
+# ---------------------------------------------------------------- build
+
+(cd "$work" && cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/pkg") \
+    >"$work/cpack.out" 2>"$work/cpack.err" || { cat "$work/cpack.out" >&2; fail "cpack failed"; }
+debs=("$work"/pkg/velmora_*.deb)
+[ "${#debs[@]}" = 1 ] && [ -f "${debs[0]}" ] || fail "no single velmora_*.deb in $(ls "$work/pkg")"
+deb=${debs[0]}
+
+# ---------------------------------------------------------------- control fields
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = velmora ] || fail "Package: $(field Package)"
+[ "$(field Section)" = games ] || fail "Section: $(field Section)"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ -n "$(field Description)" ] || fail "no Description"
+[ -z "$(field Homepage)" ] || fail "a Homepage field: $(field Homepage)"
+depends=$(field Depends)
+# The libraries come from dpkg-shlibdeps; the font is named by hand.
+for package in libsdl2 libturbojpeg0 libpng16-16 libfreetype6 libfontconfig1 libsndfile1 libstdc++6 libc6 fonts-ipafont-gothic; do
+    [[ ", $depends" == *", $package"[\ ,-]* || ", $depends" == *", $package" ]] ||
+        fail "Depends lacks $package: $depends"
+done
+
+# ---------------------------------------------------------------- files
+
+dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
+for path in /usr/bin/velmora /usr/share/velmora/game/data/000_0001.txt /usr/share/velmora/game/data/fademask.png \
+            /usr/share/applications/velmora.desktop /usr/share/icons/hicolor/256x256/apps/velmora.png \
+            /usr/share/icons/hicolor/scalable/apps/velmora.svg /usr/share/man/man6/velmora.6; do
+    grep -qx "$path" "$work/files" || fail "$path is not in the package"
+done
+# Every file of the demo game is there (and nothing else of game/, such as
+# saves left by a reader of the source tree), and nothing is writable by others.
+(cd "$source_dir/game" && find data -type f | sed 's|^|/usr/share/velmora/game/|') | sort >"$work/game_files"
+missing=$(comm -23 "$work/game_files" <(sort "$work/files"))
+[ -z "$missing" ] || fail "demo files missing from the package: $missing"
+extra=$(grep '^/usr/share/velmora/game/' "$work/files" | grep -v '/$' | grep -v '^/usr/share/velmora/game/data' || true)
+[ -z "$extra" ] || fail "not part of the demo game: $extra"
+writable=$(dpkg-deb -c "$deb" | awk '$1 ~ /^.{8}w/ {print $6}')
+[ -z "$writable" ] || fail "writable by everyone: $writable"
+# Each author tool that was built and each manual page of docs/man is packed.
+for tool in velmora-check velmora-proof velmora-convert; do
+    [ -x "$build_dir/$tool" ] || continue
+    grep -qx "/usr/bin/$tool" "$work/files" || fail "$tool was built but is not in the package"
+done
+for page in "$source_dir"/docs/man/*.[16]; do
+    section=${page##*.}
+    grep -qx "/usr/share/man/man$section/$(basename "$page")" "$work/files" || fail "$(basename "$page") is not packed"
+done
+
+# ---------------------------------------------------------------- unpacked
+
+root="$work/root"
+dpkg -x "$deb" "$root"
+desktop-file-validate "$root/usr/share/applications/velmora.desktop" >"$work/validate.err" 2>&1 ||
+    fail "desktop-file-validate: $(cat "$work/validate.err")"
+grep -qx 'Exec=/usr/bin/velmora /usr/share/velmora/game' "$root/usr/share/applications/velmora.desktop" ||
+    fail "Exec line: $(grep ^Exec "$root/usr/share/applications/velmora.desktop")"
+grep -qx 'Icon=velmora' "$root/usr/share/applications/velmora.desktop" || fail "no Icon=velmora"
+file -b "$root/usr/share/icons/hicolor/256x256/apps/velmora.png" | grep -q 'PNG image data, 256 x 256' ||
+    fail "the icon PNG is not 256 x 256: $(file -b "$root/usr/share/icons/hicolor/256x256/apps/velmora.png")"
+grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/velmora.svg" || fail "the SVG icon is no SVG"
+file -b "$root/usr/bin/velmora" | grep -q 'ELF.*executable\|ELF.*shared object' || fail "the player is no program"
+
+# ---------------------------------------------------------------- the first page
+
+# Starts a player on a game folder from an unrelated folder; prints its pid.
+start() {  # name program game
+    (cd "$work" && exec "$2" "$3") >"$work/$1.out" 2>"$work/$1.err" &
+    pids+=($!)
+    last_pid=$!
+}
+
+# Brightest channel (0..255) where the first column of the first page stands:
+# the demo's title, set in white over the dimmed sky.
+first_column_light() {  # file
+    convert "$1" -crop 44x200+740+100 +repage -format '%[fx:int(255*maxima)]' info:
+}
+
+# The client area once the first page shows text and has stopped changing
+# (the demo's first page fades in its music and picture, then sets its text up
+# to the first click mark, where it waits for the reader). Fails when that
+# does not happen within a minute.
+settled_shot() {  # file
+    local wid="" x y
+    # Searched again and again rather than with --sync: the window of the
+    # player before, which the window manager is still taking down, makes a
+    # search fail with BadWindow.
+    for _ in $(seq 75); do
+        wid=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1 || true)
+        [ -n "$wid" ] && break
+        sleep 0.2
+    done
+    [ -n "$wid" ] || fail "no window titled Velmora"
+    read -r x y < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        END {print x, y}')
+    xdotool mousemove $((x + 400)) $((y + 300))
+    local previous="$work/previous.png"
+    import -window root -crop "800x600+$x+$y" +repage "$previous"
+    local settled=""
+    for _ in $(seq 60); do
+        sleep 1
+        import -window root -crop "800x600+$x+$y" +repage "$1"
+        if [ "$(first_column_light "$1")" -ge 230 ] &&
+           [ "$(compare -metric AE "$1" "$previous" null: 2>&1 || true)" = 0 ]; then
+            settled=1
+            break
+        fi
+        cp "$1" "$previous"
+    done
+    if [ -n "${WINDOW_TEST_SHOTS:-}" ]; then
+        mkdir -p "$WINDOW_TEST_SHOTS"
+        cp "$1" "$WINDOW_TEST_SHOTS/package_$(basename "$1")"
+    fi
+    [ -n "$settled" ] || fail "no settled first page with text in its first column within a minute ($1)"
+    window=$wid
+}
+
+stop() {  # pid
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
+    sleep 0.3
+    xdotool key alt+F4
+    for _ in $(seq 100); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$1" 2>/dev/null && fail "the player did not end"
+    local status=0
+    wait "$1" || status=$?
+    [ "$status" = 0 ] || fail "the player ended with status $status"
+}
+
+start installed "$root/usr/bin/velmora" "$root/usr/share/velmora/game"
+settled_shot "$work/installed.png"
+stop "$last_pid"
+
+start built "$velmora" "$source_dir/game"
+settled_shot "$work/built.png"
+stop "$last_pid"
+difference=$(compare -metric AE "$work/installed.png" "$work/built.png" null: 2>&1 || true)
+[ "$difference" = 0 ] || fail "the installed player shows the first page otherwise than the built one ($difference pixels differ)"
+echo "PASS [package]"

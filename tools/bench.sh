@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# Where the program stands against its performance goals. Builds the
+# benchmarks in Release (build-release/), runs each figure together with its
+# peer in one run of the same executable (these machines are noisy, so only a
+# ratio from one run means much), takes the medians of the repetitions and
+# prints one table: figure, ours, peer, ratio, goal, met.
+#
+#   bash tools/bench.sh                every figure, 5 repetitions
+#   bash tools/bench.sh -r 9           more repetitions
+#   bash tools/bench.sh --all          also every other benchmark, medians listed
+#   bash tools/bench.sh --no-build     use build-release/ as it is
+#
+# A hand tool, not part of CI. The desktop figures need an X server: without
+# DISPLAY the script starts its own Xvfb, or notes the row when there is none.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# One line a figure: name | executable | our benchmark | its peer, or "-" when
+# the goal is absolute | goal (a ratio to the peer, else milliseconds).
+# Times are CPU times; a benchmark that measures its own time (manual_time)
+# gives that one.
+figures=(
+  "blur (32, 1500)|bench_raster_bench|BM_Blur32_1500|BM_Peer_Gaussian61|0.08"
+  "draw with no blend set|bench_raster_bench|BM_DrawNoBlend|BM_Peer_Memcpy|3"
+  "alpha draw of a layer|bench_raster_bench|BM_DrawAlphaLayer|BM_Peer_PixmanOver|1"
+  "background JPEG load|bench_pictures_bench|BM_KitLoadImage_Background|BM_Peer_TurboJpegDecode|1.5"
+  "save screen, 3 thumbnails|bench_system_bench|BM_SaveScreenBuildWithThreeThumbnails|-|10"
+  "load screen, 3 thumbnails|bench_system_bench|BM_LoadScreenBuildWithThreeThumbnails|-|10"
+  "desktop present at 2x|bench_sdl_present_bench|BM_FadeStepDesktopScaled2x|-|1"
+)
+
+repetitions=5 all=0 build=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -r) repetitions="$2"; shift 2 ;;
+    --all) all=1; shift ;;
+    --no-build) build=0; shift ;;
+    *) echo "usage: bash tools/bench.sh [-r repetitions] [--all] [--no-build]" >&2; exit 2 ;;
+  esac
+done
+
+dir=build-release
+if [ "$build" = 1 ]; then
+  bash tools/install-deps.sh
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=ON -DVELMORA_SANITIZE=OFF >/dev/null
+  targets=()
+  for source in bench/*.cpp; do targets+=("bench_$(basename "$source" .cpp)"); done
+  cmake --build "$dir" -j"$(nproc)" --target "${targets[@]}" >/dev/null
+fi
+command -v jq >/dev/null || { echo "bench.sh: jq is missing (bash tools/install-deps.sh installs it)" >&2; exit 1; }
+
+work=$(mktemp -d)
+xvfb=""
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# An X server for the desktop benchmarks, once: prints nothing, sets DISPLAY.
+x_note=""
+need_display() {
+  [ -n "${DISPLAY:-}" ] && return 0
+  [ -n "$x_note" ] && return 1
+  if ! command -v Xvfb >/dev/null; then x_note="no X server (DISPLAY unset, Xvfb missing)"; return 1; fi
+  Xvfb -displayfd 3 -screen 0 1920x1440x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+  if [ ! -s "$work/display" ]; then x_note="Xvfb did not start"; return 1; fi
+  export DISPLAY=":$(cat "$work/display")"
+}
+
+# Runs one executable (filtered to `pattern` unless empty) and leaves its
+# medians in $work/<exe>.tsv: run name, milliseconds (or "error: ...").
+run() {
+  local exe=$1 pattern=$2
+  local args=(--benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true
+              --benchmark_out="$work/$exe.json" --benchmark_out_format=json)
+  [ -n "$pattern" ] && args+=(--benchmark_filter="$pattern")
+  if [[ "$exe" == bench_sdl_* ]] && ! need_display; then return 1; fi
+  echo "running $exe ..." >&2
+  "$dir/$exe" "${args[@]}" >"$work/$exe.log" 2>&1 || true
+  [ -s "$work/$exe.json" ] || return 1
+  jq -r '.benchmarks[]
+    | if .error_occurred then [(.run_name // .name), "error: " + (.error_message // "")]
+      elif .aggregate_name == "median" then
+        [.run_name, ((if (.run_name | test("/manual_time")) then .real_time else .cpu_time end)
+                     * ({"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1000}[.time_unit]) | tostring)]
+      else empty end
+    | @tsv' "$work/$exe.json" >"$work/$exe.tsv"
+}
+
+# The median of one benchmark in ms, "missing", or the error text.
+median() {
+  local exe=$1 name=$2 file="$work/$1.tsv"
+  [ -f "$file" ] || { echo missing; return; }
+  awk -F'\t' -v n="$name" '$1 == n || index($1, n "/") == 1 { print $2; found = 1; exit }
+                           END { if (!found) print "missing" }' "$file"
+}
+
+load="load average $(uptime | sed 's/.*load average: //') on $(nproc) cores at the start; medians of $repetitions repetitions"
+executables=()
+for line in "${figures[@]}"; do
+  IFS='|' read -r _ exe _ _ _ <<<"$line"
+  [[ " ${executables[*]} " == *" $exe "* ]] || executables+=("$exe")
+done
+if [ "$all" = 1 ]; then
+  for source in bench/*.cpp; do
+    exe="bench_$(basename "$source" .cpp)"
+    [[ " ${executables[*]} " == *" $exe "* ]] || executables+=("$exe")
+  done
+fi
+for exe in "${executables[@]}"; do
+  [ -x "$dir/$exe" ] || continue
+  pattern=""
+  if [ "$all" = 0 ]; then
+    names=()
+    for line in "${figures[@]}"; do
+      IFS='|' read -r _ e ours peer _ <<<"$line"
+      [ "$e" = "$exe" ] || continue
+      names+=("$ours")
+      [ "$peer" = "-" ] || names+=("$peer")
+    done
+    pattern="^($(IFS='|'; echo "${names[*]}"))(/.*)?\$"
+  fi
+  run "$exe" "$pattern" || true
+  if [ "$all" = 1 ] && [ -f "$work/$exe.tsv" ]; then
+    echo "== $exe (median ms)"
+    awk -F'\t' '{ printf "  %-60s %s\n", $1, $2 }' "$work/$exe.tsv"
+  fi
+done
+
+# Milliseconds with three significant digits.
+fmt() { awk -v v="$1" 'BEGIN { if (v >= 100) printf "%.0f ms", v; else if (v >= 10) printf "%.1f ms", v;
+                               else if (v >= 1) printf "%.2f ms", v; else printf "%.3f ms", v }'; }
+
+printf '\n%-28s %12s %12s %9s %9s  %s\n' figure ours peer ratio goal met
+for line in "${figures[@]}"; do
+  IFS='|' read -r figure exe ours peer goal <<<"$line"
+  if [ ! -x "$dir/$exe" ]; then
+    printf '%-28s %s\n' "$figure" "not built ($exe)"
+    continue
+  fi
+  if [[ "$exe" == bench_sdl_* ]] && [ -n "$x_note" ] && [ -z "${DISPLAY:-}" ]; then
+    printf '%-28s %s\n' "$figure" "skipped: $x_note"
+    continue
+  fi
+  a=$(median "$exe" "$ours")
+  b="-"
+  [ "$peer" = "-" ] || b=$(median "$exe" "$peer")
+  for pair in "$ours=$a" "$peer=$b"; do
+    case "${pair#*=}" in
+      missing) printf '%-28s %s\n' "$figure" "not built (no ${pair%%=*} in $exe)"; continue 2 ;;
+      error:*) printf '%-28s %s\n' "$figure" "not run (${pair%%=*}: ${pair#*=})"; continue 2 ;;
+    esac
+  done
+  if [ "$peer" = "-" ]; then
+    met=$(awk -v a="$a" -v g="$goal" 'BEGIN { print (a <= g) ? "yes" : "NO" }')
+    printf '%-28s %12s %12s %9s %9s  %s\n' "$figure" "$(fmt "$a")" - - "<= ${goal} ms" "$met"
+  else
+    ratio=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f", a / b }')
+    met=$(awk -v r="$ratio" -v g="$goal" 'BEGIN { print (r <= g) ? "yes" : "NO" }')
+    printf '%-28s %12s %12s %9s %9s  %s\n' "$figure" "$(fmt "$a")" "$(fmt "$b")" "${ratio}x" "<= ${goal}x" "$met"
+  fi
+done
+echo "($load)"
