@@ -1,7 +1,9 @@
 // script.cpp — the script buffer and the four ways a script file is read into it.
 #include "text/script.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "app/layers.h"
 #include "app/program_texts.h"
@@ -48,34 +50,43 @@ const ScriptCell& script_cell(int index) {
     return script_cells[index];
 }
 
-// The most bytes script_capacity cells can take: every one a two-byte cell.
-constexpr int script_byte_limit = 2 * script_capacity;
-
-void load_script(int handle, int size) {
-    // What lies past the cells the buffer holds is never read.
-    kit_file_set_read_limit(handle, script_byte_limit);
+int cut_script(const unsigned char* bytes, int size, ScriptCell* cells, int* offsets, int capacity,
+               void (*after_cell)()) {
     int offset = 0;
     int cell = 1;
-    // A script longer than the buffer keeps its first script_capacity cells.
-    while (offset < size && cell <= script_capacity) {
-        kit_file_seek(handle, offset);
-        int b = kit_file_read_byte(handle) & 0xFF;
-        ScriptCell& c = script_cells[cell];
+    while (offset < size && cell <= capacity) {
+        const int b = bytes[offset];
+        ScriptCell& c = cells[cell];
+        if (offsets) offsets[cell] = offset;
         c.lead = static_cast<unsigned char>(b);
         if (takes_two_bytes(b)) {
-            // At the end of the file the read gives 0xFF, which becomes the trail.
-            kit_file_seek(handle, offset + 1);
-            c.trail = static_cast<unsigned char>(kit_file_read_byte(handle) & 0xFF);
+            c.trail = offset + 1 < size ? bytes[offset + 1] : 0xFF;
             offset += 2;
         } else {
             c.trail = 0;
             offset += 1;
         }
         ++cell;
-        // Keeps the window responsive through a long load.
-        if (offset < size) kit_pump();
+        if (after_cell && offset < size) after_cell();
     }
-    script_end = cell - 1;
+    return cell - 1;
+}
+
+void load_script(int handle, int size) {
+    // No cell takes more than two bytes, so the buffer's cells never need
+    // more than this; the one byte over lets the last of them see that bytes
+    // remain, as it does in a file that goes on.
+    const int wanted = std::clamp(size, 0, 2 * script_capacity + 1);
+    // What lies past those bytes is never read.
+    kit_file_set_read_limit(handle, wanted);
+    std::vector<unsigned char> bytes(static_cast<size_t>(wanted));
+    kit_file_seek(handle, 0);
+    // Past the end of the file the kit reads 0xFF, which a last lead byte
+    // takes as its trail.
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(kit_file_read_byte(handle) & 0xFF);
+    // A script longer than the buffer keeps its first script_capacity cells;
+    // the window stays responsive through a long load.
+    script_end = cut_script(bytes.data(), wanted, script_cells, nullptr, script_capacity, [] { kit_pump(); });
 }
 
 bool load_startup_script() {
