@@ -10,8 +10,12 @@
 // voice reaches its end. That happens inside mixer_render, so on the desktop
 // provider the audio thread decodes; a block is a few tens of microseconds
 // even for MP3, and the first block is decoded by mixer_play on the engine
-// thread. Streams are made and freed on the engine thread only, outside the
-// audio lock; the audio thread only reads through them.
+// thread. A sound the loader found uneven is the exception: mixer_pump
+// decodes it ahead on the engine thread, outside the lock, and the audio
+// thread copies from its ring; should the ring run dry, the voice waits
+// silent where it is until the next pump. Streams are made and freed on the
+// engine thread only, outside the audio lock; the audio thread only reads
+// through them.
 #include "platform/mixer.h"
 
 #include <algorithm>
@@ -98,7 +102,7 @@ bool mix_voice(Voice& v, float* out, int frames, int device_rate) {
         const int64_t at1 = i0 + 1 < n || v.loop ? at0 + 1 : at0;
         if (at1 >= stream.end() && !stream.cover(at0, at1)) {
             v.position = pos;
-            return false;
+            return stream.starved();  // a voice waiting for its ring sounds on
         }
         const float* s = stream.window();
         const int64_t first = stream.first();
@@ -233,6 +237,28 @@ std::vector<VoiceInfo> mixer_voices() {
         result.push_back({v->sound, v->loop, int64_t(v->position)});
     }
     return result;
+}
+
+void mixer_pump() {
+    // Only the engine thread changes a voice's stream, so it reads them here
+    // without the lock, and decodes with the lock let go.
+    for (Voice& v : mixer.voices) {
+        SoundStream* stream = v.stream.get();
+        if (!stream || !stream->decodes_ahead()) continue;
+        while (true) {
+            int room = 0;
+            {
+                AudioLock lock;
+                if (v.sounding) room = stream->ahead_room();
+            }
+            if (room <= 0) break;
+            const int asked = std::min(room, stream->ahead_block());
+            const int decoded = stream->decode_ahead(asked);
+            AudioLock lock;
+            stream->commit_ahead(decoded, asked);
+            if (decoded < asked) break;
+        }
+    }
 }
 
 size_t mixer_voice_bytes(int sound) {

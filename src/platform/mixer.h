@@ -35,5 +35,7 @@ struct VoiceInfo {
     int64_t position = 0;  // frames of the sound played since its start, within the loop
 };
 std::vector<VoiceInfo> mixer_voices();  // every voice sounding now, oldest first
+// Decodes ahead for the voices of uneven sounds (engine thread, at every pump).
+void mixer_pump();
 // Memory of the decoders of the sound's voices (their libsndfile handles not counted).
 size_t mixer_voice_bytes(int sound);

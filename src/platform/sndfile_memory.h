@@ -21,6 +21,8 @@ public:
     SndFile& operator=(const SndFile&) = delete;
     SNDFILE* get() const { return file_; }
     const SF_INFO& info() const { return info_; }
+    // Bytes libsndfile has read or skipped up to now: where it stands in the file.
+    sf_count_t position() const { return stream_.pos; }
 
     // Where libsndfile reads inside the bytes, and how far they go.
     struct Stream {

@@ -75,6 +75,8 @@ void sound_shutdown() {
     state = SoundState{};
 }
 
+void sound_pump() { mixer_pump(); }
+
 // ---------------------------------------------------------------- the volume scale
 
 int kit_volume_gain_hundredths_db(int volume) {

@@ -26,8 +26,12 @@ namespace {
 // would otherwise hold a wait for hours.
 constexpr int MIN_RATE = 1000;
 constexpr int MAX_RATE = 768000;
-// Samples decoded at a time while a sound loads.
-constexpr long LOAD_BLOCK_SAMPLES = 65536;
+// Bytes of the file two window-sized blocks may read at most for the sound to
+// be decoded on the audio thread. Audio needs a few kilobytes for them (MP3)
+// up to tens of kilobytes (WAV codings); libmpg123 passes tags and junk inside
+// a stream at about 20 ns a byte, so 256 KiB costs some 5 ms of a 21 ms
+// callback at worst.
+constexpr sf_count_t EVEN_BLOCK_BYTES = 256 << 10;
 
 enum class SoundFormat { unknown, wav, mp3 };
 
@@ -140,11 +144,18 @@ bool measure(SoundData& sound, std::string* why) {
     // fewer, so decoding goes on until the decoder gives no more.
     WavData wav = format == SoundFormat::wav ? find_wav_data(data, size) : WavData{};
     bool direct = wav.codec != SoundCodec::sndfile && wav.channels == info.channels;
-    const long chunk = std::max(1L, LOAD_BLOCK_SAMPLES / info.channels);
+    // Decoded in the blocks a voice's window takes, with the bytes each reads
+    // counted: what any read of a window's worth costs is bounded by two of them.
+    const long chunk = SOUND_WINDOW_FRAMES;
     std::vector<float> decoded(size_t(chunk) * info.channels), converted(direct ? decoded.size() : 0);
     long long total = 0;
+    sf_count_t last_block_bytes = 0, worst_two_blocks = 0;
     while (true) {
+        const sf_count_t before = file.position();
         const sf_count_t got = sf_readf_float(file.get(), decoded.data(), chunk);
+        const sf_count_t block_bytes = file.position() - before;
+        worst_two_blocks = std::max(worst_two_blocks, last_block_bytes + block_bytes);
+        last_block_bytes = block_bytes;
         if (got <= 0) break;
         if (direct && total + got <= wav.frames) {
             const size_t samples = size_t(got) * info.channels;
@@ -164,6 +175,7 @@ bool measure(SoundData& sound, std::string* why) {
     sound.frame_count = total;
     sound.codec = direct && total == wav.frames ? wav.codec : SoundCodec::sndfile;
     sound.data_offset = sound.codec == SoundCodec::sndfile ? 0 : wav.offset;
+    sound.uneven = sound.codec == SoundCodec::sndfile && worst_two_blocks > EVEN_BLOCK_BYTES;
     return true;
 }
 

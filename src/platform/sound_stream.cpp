@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 #include <new>
 
 #include "platform/sndfile_memory.h"
@@ -15,7 +16,12 @@ static_assert(std::endian::native == std::endian::little, "WAV samples are copie
 namespace {
 
 // A voice's window: about 43 ms at 48 kHz, refilled a block at a time.
-constexpr int WINDOW_FRAMES = 2048;
+constexpr int WINDOW_FRAMES = SOUND_WINDOW_FRAMES;
+// An uneven sound's ring: 2.7 s at 48 kHz, ample for pumps at least every
+// 100 ms (the longest the desktop's idle pump blocks); 1 MB a voice.
+constexpr int RING_FRAMES = 131072;
+// Frames an uneven sound decodes ahead at a time, outside the audio lock.
+constexpr int STAGING_FRAMES = 8192;
 // One block of the file's own samples, whatever its channel count.
 constexpr int SCRATCH_SAMPLES = 4096;
 
@@ -171,7 +177,12 @@ SoundStream::SoundStream(std::shared_ptr<const SoundData> sound, bool loop)
       sound_(std::move(sound)),
       loop_(loop),
       left_in_pass_(sound_->frame_count),
-      window_(2 * size_t(WINDOW_FRAMES)) {}
+      window_(2 * size_t(WINDOW_FRAMES)) {
+    if (sound_->uneven) {
+        ring_.resize(2 * size_t(RING_FRAMES));
+        staging_.resize(2 * size_t(STAGING_FRAMES));
+    }
+}
 
 std::unique_ptr<SoundStream> SoundStream::open(std::shared_ptr<const SoundData> sound, bool loop) {
     if (!sound || sound->channels < 1 || sound->frame_count <= 0) return nullptr;
@@ -188,7 +199,13 @@ std::unique_ptr<SoundStream> SoundStream::open(std::shared_ptr<const SoundData> 
             if (size_t(sound->frame_count) > room / frame_bytes) return nullptr;
             stream = std::make_unique<PcmStream>(sound, loop);
         }
-        stream->cover(0, 0);  // the first block, decoded here rather than on the audio thread
+        // The first block (and the whole ring of an uneven sound) decoded
+        // here rather than on the audio thread.
+        while (stream->ahead_room() > 0) {
+            const int asked = std::min(stream->ahead_room(), stream->ahead_block());
+            stream->commit_ahead(stream->decode_ahead(asked), asked);
+        }
+        stream->cover(0, 0);
         return stream;
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -214,10 +231,54 @@ int SoundStream::read(float* stereo, int frames) {
     return got;
 }
 
+int SoundStream::fetch(float* stereo, int frames) {
+    if (ring_.empty()) return read(stereo, frames);
+    const int n = std::min(frames, ring_frames_);
+    const int ring_size = int(ring_.size() / 2);
+    const int first_part = std::min(n, ring_size - ring_start_);
+    std::memcpy(stereo, ring_.data() + 2 * size_t(ring_start_), 2 * size_t(first_part) * sizeof(float));
+    std::memcpy(stereo + 2 * size_t(first_part), ring_.data(), 2 * size_t(n - first_part) * sizeof(float));
+    ring_start_ = (ring_start_ + n) % ring_size;
+    ring_frames_ -= n;
+    return n;
+}
+
+int64_t SoundStream::ready() const {
+    return ring_.empty() || ahead_ended_ ? INT64_MAX : ring_frames_;
+}
+
+int SoundStream::ahead_room() const {
+    return ring_.empty() || ahead_ended_ ? 0 : int(ring_.size() / 2) - ring_frames_;
+}
+
+int SoundStream::decode_ahead(int frames) {
+    return read(staging_.data(), std::clamp(frames, 0, ahead_block()));
+}
+
+void SoundStream::commit_ahead(int decoded, int asked) {
+    const int ring_size = int(ring_.size() / 2);
+    decoded = std::clamp(decoded, 0, ring_size - ring_frames_);
+    for (int done = 0; done < decoded;) {
+        const int at = (ring_start_ + ring_frames_) % ring_size;
+        const int n = std::min(decoded - done, ring_size - at);
+        std::memcpy(ring_.data() + 2 * size_t(at), staging_.data() + 2 * size_t(done), 2 * size_t(n) * sizeof(float));
+        ring_frames_ += n;
+        done += n;
+    }
+    if (decoded < asked) ahead_ended_ = true;
+}
+
 bool SoundStream::cover(int64_t from, int64_t to) {
+    starved_ = false;
     if (to < end()) return true;
     const int capacity = WINDOW_FRAMES;
     if (from < first_ || to < from || to - from >= capacity) return false;
+    // An uneven sound's ring may not hold the frames yet: the voice waits for
+    // the next pump rather than the audio thread decoding them.
+    if (to - end() + 1 > ready()) {
+        starved_ = true;
+        return false;
+    }
     if (from < end()) {
         // Keep the frames from `from` on and decode after them.
         const int keep = int(end() - from);
@@ -226,17 +287,18 @@ bool SoundStream::cover(int64_t from, int64_t to) {
     } else {
         // A step of more than a window (a voice far above the device's rate): decode past the gap.
         for (int64_t skip = from - end(); skip > 0;) {
-            const int n = read(window_.data(), int(std::min<int64_t>(skip, capacity)));
+            const int n = fetch(window_.data(), int(std::min<int64_t>(skip, capacity)));
             if (n == 0) break;
             skip -= n;
         }
         window_frames_ = 0;
     }
     first_ = from;
-    window_frames_ += read(window_.data() + 2 * size_t(window_frames_), capacity - window_frames_);
+    window_frames_ += fetch(window_.data() + 2 * size_t(window_frames_), capacity - window_frames_);
     return to < end();
 }
 
 size_t SoundStream::held_bytes() const {
-    return sizeof(*this) + (window_.capacity() + scratch_.capacity()) * sizeof(float);
+    return sizeof(*this) +
+           (window_.capacity() + scratch_.capacity() + ring_.capacity() + staging_.capacity()) * sizeof(float);
 }

@@ -7,6 +7,15 @@
 // float as the voice moves on. Uncompressed WAV data is converted straight
 // from the bytes; every other coding goes through a libsndfile handle of the
 // voice's own.
+//
+// Where a voice decodes: a block of any sound the loader found even (no block
+// of its frames needs much more of the file than the frames themselves) is
+// decoded by the mixer, on the audio thread, as the window needs it: a block
+// costs tens of microseconds at most. A sound the loader found uneven (a block
+// that reads through a large stretch of tags or junk: an ID3 tag of tens of
+// megabytes inside an MP3 takes libmpg123 over a second to pass) is never
+// decoded on the audio thread: the engine thread decodes ahead into a ring at
+// every pump, and the audio thread only copies from it.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +24,9 @@
 #include <vector>
 
 #include "platform/media_file.h"
+
+// Frames a voice's window holds, and so the most one decode step gives.
+constexpr int SOUND_WINDOW_FRAMES = 2048;
 
 // How a voice turns the sound's bytes into samples.
 enum class SoundCodec {
@@ -43,6 +55,7 @@ struct SoundData {
     int64_t frame_count = 0;  // frames its decoder gives, counted when it loaded
     SoundCodec codec = SoundCodec::sndfile;
     size_t data_offset = 0;   // direct codings: where the first frame starts in file
+    bool uneven = false;      // some block costs too much to decode on the audio thread
 
     int64_t frames() const { return frame_count; }
     int length_ms() const { return rate > 0 ? int(frame_count * 1000 / rate) : 0; }
@@ -77,8 +90,23 @@ public:
     // from no earlier than first()). Decodes, so it costs a block at times;
     // false when the sequence ends before `to`.
     bool cover(int64_t from, int64_t to);
+    // Whether cover last failed for want of frames the ring has not got yet
+    // (the voice waits for them) rather than at the end of the sequence.
+    bool starved() const { return starved_; }
     // Memory of the decoder's own buffers (a libsndfile handle not counted).
     size_t held_bytes() const;
+
+    // Decoding ahead, for an uneven sound only (false for the others):
+    bool decodes_ahead() const { return !ring_.empty(); }
+    // Frames the ring has room for (call under the audio lock).
+    int ahead_room() const;
+    // Decodes up to `frames` (no more than ahead_block()) into the staging
+    // block, on the engine thread outside the audio lock; the frames decoded.
+    int decode_ahead(int frames);
+    int ahead_block() const { return int(staging_.size() / 2); }
+    // Moves the staged frames into the ring (call under the audio lock);
+    // `asked` is what decode_ahead was asked for, so a short block marks the end.
+    void commit_ahead(int decoded, int asked);
 
 protected:
     SoundStream(std::shared_ptr<const SoundData> sound, bool loop);
@@ -94,6 +122,10 @@ protected:
 private:
     // The next `frames` frames of the sequence; fewer only where it ends.
     int read(float* stereo, int frames);
+    // The next frames for the window: decoded here, or taken from the ring.
+    int fetch(float* stereo, int frames);
+    // Frames the window can have without waiting (the ring's, unless it ended).
+    int64_t ready() const;
 
     std::shared_ptr<const SoundData> sound_;
     bool loop_;
@@ -101,4 +133,10 @@ private:
     std::vector<float> window_;
     int64_t first_ = 0;
     int window_frames_ = 0;
+    bool starved_ = false;
+    // Uneven sounds: frames decoded ahead, a ring of interleaved stereo.
+    std::vector<float> ring_;
+    int ring_start_ = 0, ring_frames_ = 0;  // the oldest frame and how many
+    bool ahead_ended_ = false;               // the sequence has no more frames to decode
+    std::vector<float> staging_;             // one block decoded outside the lock
 };
