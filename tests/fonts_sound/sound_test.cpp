@@ -16,6 +16,7 @@
 #include "platform/headless.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
+#include "platform/mixer.h"
 #include "platform/sound_decode.h"
 
 namespace {
@@ -128,6 +129,42 @@ long first_difference(const std::vector<float>& got, const std::vector<float>& w
     for (size_t i = 0; i < got.size(); ++i)
         if (!(std::fabs(got[i] - want[i]) <= tolerance)) return long(i / 2);
     return -1;
+}
+
+// What the mixer played when it kept a whole sound decoded: `frames` device
+// frames of the stereo samples s stepping at rate / device rate, linearly
+// interpolated, looping or not, at full volume and clamped.
+std::vector<float> whole_sound_mix(const std::vector<float>& s, int rate, bool loop, int frames) {
+    std::vector<float> out(2 * size_t(frames), 0.0f);
+    const int64_t n = int64_t(s.size() / 2);
+    const double step = double(rate) / DEVICE_RATE;
+    double pos = 0;
+    for (int i = 0; i < frames; ++i) {
+        int64_t i0 = int64_t(pos);
+        if (i0 >= n) {
+            if (!loop) break;
+            pos -= double(n) * double(i0 / n);
+            i0 %= n;
+        }
+        const int64_t i1 = i0 + 1 < n ? i0 + 1 : (loop ? 0 : i0);
+        const float t = float(pos - double(i0));
+        out[2 * i] = std::clamp(s[2 * i0] + (s[2 * i1] - s[2 * i0]) * t, -1.0f, 1.0f);
+        out[2 * i + 1] = std::clamp(s[2 * i0 + 1] + (s[2 * i1 + 1] - s[2 * i0 + 1]) * t, -1.0f, 1.0f);
+        pos += step;
+    }
+    return out;
+}
+
+// An MP3 with an ID3v2 tag of `tag_bytes` inside its stream, before the frame
+// nearest its middle: decoding the block there reads through the whole tag.
+std::string with_tag_inside(const std::string& mp3, size_t tag_bytes) {
+    size_t at = mp3.find("\xFF\xFB", mp3.size() / 2);
+    if (at == std::string::npos) at = mp3.find("\xFF\xF3", mp3.size() / 2);
+    EXPECT_NE(at, std::string::npos);
+    std::string tag("ID3\x03\x00\x00", 6);  // version 2.3, no flags
+    for (int shift : {21, 14, 7, 0}) tag += char((tag_bytes >> shift) & 0x7F);
+    tag += std::string(tag_bytes, '\0');
+    return mp3.substr(0, at) + tag + mp3.substr(at);
 }
 
 }  // namespace
@@ -500,4 +537,147 @@ TEST_F(Sound, WavCodingsThatPlayStraightFromTheFile) {
         EXPECT_EQ(render_left(5), (std::vector<float>{0.5f, 0, 0, 0, -0.25f})) << format;
         kit_delete_sound(h);
     }
+}
+
+// Every sound of the demo game plays as the whole-file decode did: the same
+// samples, stepped to the device's rate and interpolated the same way,
+// looping or ending where it did.
+TEST_F(Sound, DemoGameSoundsPlayAsTheWholeFileDecodeDid) {
+    const std::filesystem::path data = std::filesystem::path(VELMORA_SOURCE_DIR) / "game" / "data";
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(data)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".wav" && ext != ".mp3") continue;
+        const std::string path = entry.path().string();
+        SF_INFO info{};
+        SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+        ASSERT_NE(f, nullptr) << path;
+        sf_close(f);
+        const std::vector<float> file = decoded_stereo(path);
+        // The mixer's frames for the whole sound and then some: a looping
+        // voice goes round once more, one that does not loop falls silent.
+        const int frames = int(int64_t(file.size() / 2) * DEVICE_RATE / info.samplerate) + 3000;
+        for (bool loop : {false, true}) {
+            int h = kit_load_sound(path.c_str());
+            ASSERT_GT(h, 0) << path;
+            kit_play_sound(h, loop ? KIT_PLAY_LOOP : KIT_PLAY_BACK);
+            const float tolerance = ext == ".mp3" ? 1e-6f : 0.0f;
+            EXPECT_EQ(first_difference(render(frames, 1024), whole_sound_mix(file, info.samplerate, loop, frames), tolerance), -1)
+                << path << (loop ? " looping" : "");
+            EXPECT_EQ(kit_sound_playing(h), loop ? 1 : 0) << path;
+            kit_delete_sound(h);
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 9);
+}
+
+// A sound whose decoding reads through a megabyte of tag in one block is not
+// decoded on the audio thread: the engine thread decodes it ahead at every
+// pump, and it plays the same samples. Should the pumps stop for longer than
+// its ring lasts, the voice waits silent where it is, and goes on from the
+// very frame once the next pump has decoded more.
+TEST_F(Sound, UnevenSoundsDecodeAheadAtEveryPump) {
+    const std::string even = sine("even.mp3", DEVICE_RATE, 2, 0.5, MP3, 440, 0.4);
+    const std::string uneven = bytes("uneven.mp3", with_tag_inside(read(even), 1 << 20));
+    const std::string content = read(uneven);
+    auto sound = decode_sound_from_memory(reinterpret_cast<const uint8_t*>(content.data()), content.size());
+    ASSERT_TRUE(sound);
+    EXPECT_TRUE(sound->uneven);
+    const std::string plain = read(even);
+    EXPECT_FALSE(decode_sound_from_memory(reinterpret_cast<const uint8_t*>(plain.data()), plain.size())->uneven);
+
+    const std::vector<float> file = decoded_stereo(uneven);
+    const long n = long(file.size() / 2);
+    ASSERT_EQ(n, 24000);
+    std::vector<float> want;
+    for (long i = 0; i < 8 * n; ++i) want.insert(want.end(), {file[2 * size_t(i % n)], file[2 * size_t(i % n) + 1]});
+    constexpr float LAST_BIT = 2e-7f;
+
+    int h = kit_load_sound(uneven.c_str());
+    ASSERT_GT(h, 0);
+    kit_play_sound(h, KIT_PLAY_LOOP);
+    std::vector<float> got;
+    for (int done = 0; done < 4 * n; done += 1000) {
+        const std::vector<float> block = render(1000, 1000);
+        got.insert(got.end(), block.begin(), block.end());
+        mixer_pump();
+    }
+    EXPECT_EQ(first_difference(got, std::vector<float>(want.begin(), want.begin() + 8 * n), LAST_BIT), -1);
+    kit_stop_sound(h);
+
+    // No pump: the ring and the window hold all but the last frame's successor.
+    kit_play_sound(h, KIT_PLAY_LOOP);
+    constexpr int RING_AND_WINDOW = 131072;
+    const int before_dry = RING_AND_WINDOW - 1;
+    const std::vector<float> dry = render(before_dry + 500, 1024);
+    std::vector<float> want_dry(want.begin(), want.begin() + 2 * before_dry);
+    want_dry.resize(dry.size(), 0.0f);
+    EXPECT_EQ(first_difference(dry, want_dry, LAST_BIT), -1);
+    EXPECT_EQ(kit_sound_playing(h), 1) << "a voice waiting for its ring still sounds";
+    mixer_pump();
+    const std::vector<float> again = render(2000, 1024);
+    EXPECT_EQ(first_difference(again, std::vector<float>(want.begin() + 2 * before_dry, want.begin() + 2 * (before_dry + 2000)), LAST_BIT), -1);
+    kit_delete_sound(h);
+}
+
+// A sound whose bytes stop decoding while a voice plays it (they decoded
+// whole when it loaded; here they are cut behind the loader's back) plays
+// silence to its counted end and ends there: nothing is read past the bytes.
+// A WAV whose data no longer holds its frames gets no voice at all.
+TEST_F(Sound, BytesThatGiveOutMidPlayEndCleanly) {
+    const std::string mp3 = read(sine("cut.mp3", DEVICE_RATE, 2, 0.5, MP3, 440, 0.4));
+    struct Case { const char* name; std::string bytes; } cases[] = {
+        {"even", mp3}, {"uneven", with_tag_inside(mp3, 1 << 20)},
+    };
+    for (auto& c : cases) {
+        auto sound = decode_sound_from_memory(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+        ASSERT_TRUE(sound) << c.name;
+        const int64_t n = sound->frames();
+        sound->file.set_size(sound->file.size() * 3 / 4);
+        const uint64_t voice = mixer_play(900, sound, 1.0f, false);
+        ASSERT_NE(voice, 0u) << c.name;
+        mixer_pump();
+        const std::vector<float> head = render(int(n) - 1, 1024);
+        EXPECT_GT(peak(std::vector<float>(head.begin(), head.begin() + 2000)), 0.3f) << c.name;
+        EXPECT_EQ(peak(std::vector<float>(head.end() - 2000, head.end())), 0.0f) << c.name << ": silence after the cut";
+        EXPECT_TRUE(mixer_voice_sounding(voice)) << c.name << ": the counted length holds";
+        render(2, 2);
+        EXPECT_FALSE(mixer_voice_sounding(voice)) << c.name;
+        mixer_stop(900);
+    }
+    const std::string wav = read(sine("cut.wav", DEVICE_RATE, 2, 0.5));
+    auto sound = decode_sound_from_memory(reinterpret_cast<const uint8_t*>(wav.data()), wav.size());
+    ASSERT_TRUE(sound);
+    sound->file.set_size(sound->file.size() / 2);
+    EXPECT_EQ(mixer_play(901, sound, 1.0f, false), 0u);
+}
+
+// A longest sound: 30 minutes of 16 kHz stereo 8-bit WAV, 58 MB (it would
+// have taken 230 MB as float), costs its file's bytes loaded, and a small
+// window more playing.
+TEST_F(Sound, ThirtyMinutesOfWavCostsItsFileSize) {
+    constexpr int RATE = 16000;
+    const std::string path = dir_ + "/long.wav";
+    {
+        SF_INFO info{};
+        info.samplerate = RATE;
+        info.channels = 2;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
+        SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr);
+        std::vector<short> block(2 * RATE);
+        for (size_t i = 0; i < block.size(); ++i) block[i] = short(int(i * 37 % 2000) - 1000);
+        for (int s = 0; s < 30 * 60; ++s) sf_writef_short(f, block.data(), RATE);
+        sf_close(f);
+    }
+    const int64_t file_bytes = int64_t(std::filesystem::file_size(path));
+    ASSERT_LT(file_bytes, int64_t(MAX_SOUND_FILE_BYTES));
+    int h = kit_load_sound(path.c_str());
+    ASSERT_GT(h, 0);
+    EXPECT_LE(headless_sound_bytes(h), file_bytes + 1024);
+    kit_play_sound(h, KIT_PLAY_LOOP);
+    run_ms(50);
+    EXPECT_LE(headless_sound_bytes(h), file_bytes + (64 << 10));
+    kit_delete_sound(h);
 }
