@@ -117,8 +117,14 @@ void kit_flip() {
 
 // ---------------------------------------------------------------- input, clock, messages
 
-int kit_pump() { return provider_pump(); }
-int kit_pump_until(int deadline_ms) { return provider_pump_until(deadline_ms & 0x7FFFFFFF); }
+int kit_pump() {
+    sound_pump();
+    return provider_pump();
+}
+int kit_pump_until(int deadline_ms) {
+    sound_pump();
+    return provider_pump_until(deadline_ms & 0x7FFFFFFF);
+}
 int kit_key_held(int code) { return provider_key_held(code); }
 int kit_mouse_buttons() { return provider_mouse_buttons(); }
 int kit_window_active() { return provider_window_active(); }

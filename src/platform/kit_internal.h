@@ -115,6 +115,7 @@ void fonts_init();     // default font settings back to face "", size 16, thickn
 void fonts_shutdown();
 void sound_init();     // opens the mixer through the provider
 void sound_shutdown();
+void sound_pump();     // decodes ahead what the audio thread must not (every kit_pump)
 void files_shutdown();  // closes every file the program left open
 // The settings taken before kit_init back to their defaults (a test provider
 // calls this when it resets, so one test's window size does not leak into the next).

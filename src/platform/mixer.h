@@ -1,4 +1,4 @@
-// mixer.h — the kit's own small mixer: decoded sounds, voices, rendering.
+// mixer.h — the kit's own small mixer: voices over loaded sounds, rendering.
 //
 // The engine thread starts, stops and changes voices through the functions
 // below, which take provider_audio_lock; the provider pulls samples with
@@ -11,13 +11,7 @@
 #include <memory>
 #include <vector>
 
-// A whole decoded sound: interleaved stereo float at its own rate.
-struct SoundData {
-    int rate = 0;
-    std::vector<float> samples;
-    int64_t frames() const { return int64_t(samples.size() / 2); }
-    int length_ms() const { return rate > 0 ? int(frames() * 1000 / rate) : 0; }
-};
+#include "platform/sound_stream.h"
 
 // Voices a sound handle can have sounding at once; another play restarts the oldest.
 constexpr int VOICES_PER_SOUND = 3;
@@ -25,7 +19,8 @@ constexpr int VOICES_PER_SOUND = 3;
 // Whether a device (or the virtual one) pulls samples now.
 bool mixer_running();
 // Starts a sound from its first frame; the voice's id, or 0 when no device is
-// running and so nothing can sound.
+// running and so nothing can sound (or no decoder could be made for it).
+// Makes the voice's decoder before it takes the lock.
 uint64_t mixer_play(int sound, std::shared_ptr<const SoundData> data, float gain, bool loop);
 bool mixer_voice_sounding(uint64_t voice);
 void mixer_stop(int sound);                 // every voice of the sound
@@ -40,3 +35,7 @@ struct VoiceInfo {
     int64_t position = 0;  // frames of the sound played since its start, within the loop
 };
 std::vector<VoiceInfo> mixer_voices();  // every voice sounding now, oldest first
+// Decodes ahead for the voices of uneven sounds (engine thread, at every pump).
+void mixer_pump();
+// Memory of the decoders of the sound's voices (their libsndfile handles not counted).
+size_t mixer_voice_bytes(int sound);

@@ -75,6 +75,8 @@ void sound_shutdown() {
     state = SoundState{};
 }
 
+void sound_pump() { mixer_pump(); }
+
 // ---------------------------------------------------------------- the volume scale
 
 int kit_volume_gain_hundredths_db(int volume) {
@@ -144,3 +146,8 @@ HeadlessVoice headless_voice(int index) {
 }
 
 int headless_last_wait_ms() { return state.last_wait_ms; }
+
+int64_t headless_sound_bytes(int handle) {
+    Sound* s = sound_of(handle);
+    return s ? int64_t(s->data->held_bytes() + mixer_voice_bytes(handle)) : -1;
+}
