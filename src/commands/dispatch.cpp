@@ -60,15 +60,6 @@ constexpr BuiltIn built_ins[] = {
     {"sou_fade", sou_fade},
 };
 
-void run_built_in(const CommandText& command) {
-    for (const BuiltIn& op : built_ins) {
-        if (std::memcmp(command.name, op.name, 8) == 0) {
-            op.run();
-            return;
-        }
-    }
-}
-
 // Only the first byte of each cell counts; the second byte of a double-byte
 // cell is ignored.
 CommandText read_command_cells(int bracket) {
@@ -106,41 +97,65 @@ void report_missing(const char* what, const char* path) {
     report_missing_file(path);
 }
 
-void run_command() {
+bool read_command_at(int bracket, CommandText& command) {
     // The cells read are the eight of the name and the three of the type; a
     // command cut off by the end of the script is ignored, like an unknown type.
-    if (script_pos < 1 || static_cast<long long>(script_pos) + 12 > script_end) return;
-    run_command_text(read_command_cells(script_pos));
+    if (bracket < 1 || static_cast<long long>(bracket) + 12 > script_end) return false;
+    command = read_command_cells(bracket);
+    return true;
 }
 
-void run_command_text(const CommandText& command) {
+void run_command() {
+    CommandText command;
+    if (read_command_at(script_pos, command)) run_command_text(command);
+}
+
+CommandPlan plan_command(const CommandText& command) {
+    CommandPlan plan;
     if (std::memcmp(command.type, "com", 3) == 0) {
-        run_built_in(command);
-        return;
+        for (const BuiltIn& op : built_ins) {
+            if (std::memcmp(command.name, op.name, 8) != 0) continue;
+            plan.kind = CommandPlan::Kind::built_in;
+            plan.built_in = op.run;
+            break;
+        }
+        return plan;
     }
     for (const TypeRow& row : type_table) {
         if (std::memcmp(command.type, row.code, 3) != 0) continue;
-        char path[32];
-        std::memcpy(path, "data/", 5);
-        std::memcpy(path + 5, command.name, 8);
-        path[13] = '.';
-        std::memcpy(path + 14, row.extension, 4);  // with its terminator
-        const bool inside_data = command_names_file(command.name);
+        std::memcpy(plan.path, "data/", 5);
+        std::memcpy(plan.path + 5, command.name, 8);
+        plan.path[13] = '.';
+        std::memcpy(plan.path + 14, row.extension, 4);  // with its terminator
+        plan.type = row.code;
+        plan.inside_data = command_names_file(command.name);
         switch (row.group) {
-            case Group::picture:
-                run_picture_command(row.code, path, inside_data && file_exists(path));
-                break;
-            case Group::sound:
-                run_sound_command(row.code, command.name, path, inside_data && file_exists(path));
-                break;
-            case Group::jump:
-                if (inside_data)
-                    jump_to_script(path);
-                else
-                    report_open_failure(path);
-                break;
+            case Group::picture: plan.kind = CommandPlan::Kind::picture; break;
+            case Group::sound: plan.kind = CommandPlan::Kind::sound; break;
+            case Group::jump: plan.kind = CommandPlan::Kind::jump; break;
         }
-        return;
+        break;
+    }
+    return plan;
+}
+
+void run_command_text(const CommandText& command) {
+    const CommandPlan plan = plan_command(command);
+    switch (plan.kind) {
+        case CommandPlan::Kind::ignored: break;
+        case CommandPlan::Kind::built_in: plan.built_in(); break;
+        case CommandPlan::Kind::picture:
+            run_picture_command(plan.type, plan.path, plan.inside_data && file_exists(plan.path));
+            break;
+        case CommandPlan::Kind::sound:
+            run_sound_command(plan.type, command.name, plan.path, plan.inside_data && file_exists(plan.path));
+            break;
+        case CommandPlan::Kind::jump:
+            if (plan.inside_data)
+                jump_to_script(plan.path);
+            else
+                report_open_failure(plan.path);
+            break;
     }
 }
 

@@ -13,6 +13,21 @@ struct CommandText {
     char type[4];
 };
 
+// What a command asks for, decided from its text alone: nothing is opened,
+// loaded or drawn yet. run_command_text carries it out.
+struct CommandPlan {
+    enum class Kind { ignored, built_in, picture, sound, jump };
+    Kind kind = Kind::ignored;
+    void (*built_in)() = nullptr;  // for built_in
+    const char* type = "";         // the type code of the table row (picture, sound, jump)
+    char path[32] = "";            // "data/" + name + "." + extension (picture, sound, jump)
+    bool inside_data = false;      // the path names a file inside data/
+};
+CommandPlan plan_command(const CommandText& command);
+// The command read out of the cells from the "[" at bracket; false when its
+// name and type cells do not all lie inside the loaded script.
+bool read_command_at(int bracket, CommandText& command);
+
 // The command whose "[" is at script_pos. A command whose name and type cells
 // do not all lie inside the loaded script is ignored, like an unknown type.
 void run_command();

@@ -214,7 +214,10 @@ void headless_reset() {
     provider_audio_stop();
     kit_reset_settings();
     state = HeadlessState{};
+    kit_drawing_skipped = false;
 }
+
+void headless_skip_drawing(bool skip) { kit_drawing_skipped = skip; }
 
 void headless_fail_next_init(bool fail) { state.fail_next_init = fail; }
 

@@ -1,6 +1,7 @@
 // script.cpp — the script buffer and the four ways a script file is read into it.
 #include "text/script.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/layers.h"
@@ -51,31 +52,53 @@ const ScriptCell& script_cell(int index) {
 // The most bytes script_capacity cells can take: every one a two-byte cell.
 constexpr int script_byte_limit = 2 * script_capacity;
 
-void load_script(int handle, int size) {
-    // What lies past the cells the buffer holds is never read.
-    kit_file_set_read_limit(handle, script_byte_limit);
+namespace {
+
+// Cuts size bytes into cells from cell 1: one character per cell, CR LF as one
+// cell, at most script_capacity cells. byte_at(offset) gives the byte there
+// (0xFF past the end, which a lead byte at the very end takes as its trail);
+// between() runs after every cell but the last.
+template <class ByteAt, class Between>
+void cut_cells(int size, ByteAt byte_at, Between between) {
     int offset = 0;
     int cell = 1;
     // A script longer than the buffer keeps its first script_capacity cells.
     while (offset < size && cell <= script_capacity) {
-        kit_file_seek(handle, offset);
-        int b = kit_file_read_byte(handle) & 0xFF;
+        const int b = byte_at(offset);
         ScriptCell& c = script_cells[cell];
         c.lead = static_cast<unsigned char>(b);
         if (takes_two_bytes(b)) {
-            // At the end of the file the read gives 0xFF, which becomes the trail.
-            kit_file_seek(handle, offset + 1);
-            c.trail = static_cast<unsigned char>(kit_file_read_byte(handle) & 0xFF);
+            c.trail = static_cast<unsigned char>(byte_at(offset + 1));
             offset += 2;
         } else {
             c.trail = 0;
             offset += 1;
         }
         ++cell;
-        // Keeps the window responsive through a long load.
-        if (offset < size) kit_pump();
+        if (offset < size) between();
     }
     script_end = cell - 1;
+}
+
+}  // namespace
+
+void load_script(int handle, int size) {
+    // What lies past the cells the buffer holds is never read.
+    kit_file_set_read_limit(handle, script_byte_limit);
+    cut_cells(
+        size,
+        [handle](int offset) {
+            kit_file_seek(handle, offset);
+            return kit_file_read_byte(handle) & 0xFF;
+        },
+        // Keeps the window responsive through a long load.
+        [] { kit_pump(); });
+}
+
+void load_script_bytes(const unsigned char* bytes, int size) {
+    size = std::max(0, std::min(size, script_byte_limit));
+    cut_cells(
+        size, [bytes, size](int offset) { return offset < size ? int(bytes[offset]) : 0xFF; }, [] {});
 }
 
 bool load_startup_script() {

@@ -30,6 +30,9 @@ inline bool cell_is(const ScriptCell& cell, int lead, int trail) {
 // Fills script_cells from cell 1 out of an open file of size bytes: one
 // character per cell, CR LF as one cell; at most script_capacity cells.
 void load_script(int handle, int size);
+// The same cut from bytes in memory, with no pumping: for tools and fuzzing.
+// Like a file, only the first bytes that script_capacity cells can take count.
+void load_script_bytes(const unsigned char* bytes, int size);
 
 // The four ways a script is loaded.
 bool load_startup_script();                     // start-up, with its two report lines; false when it cannot be opened

@@ -1,0 +1,34 @@
+// script_walk.cpp — a script's bytes cut into cells by the loader, then the
+// real page loop's walk over them with nothing drawn: the glyph classes, ruby,
+// the control marks, commands (data/ is empty, so none finds a file), page
+// changes and the page record. A reader who always moves on; the walk stops
+// at the end mark or after a budget of pumps.
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine_setup.h"
+
+namespace {
+
+// About twenty seconds of the virtual clock: a few full pages, or a score of
+// pauses.
+constexpr int64_t pump_budget = 30000;
+
+bool at_end_mark() { return cell_is(script_cell(script_pos), 0x81, 0xA1); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_engine_started();
+    fuzz_reading_reset();
+    load_script_bytes(data, int(std::min<size_t>(size, 1 << 20)));
+    fuzz_reader_always_advancing(pump_budget, [] { return at_end_mark(); });
+    fuzz_run([] { page_loop(); });
+    if (std::getenv("VELMORA_FUZZ_TRACE"))
+        std::fprintf(stderr, "cells %d, stopped at cell %d after %lld pumps, %d flips\n", script_end, script_pos,
+                     static_cast<long long>(headless_pump_count()), headless_flip_count());
+    // The loop keeps its place on the grid and its page record in range.
+    if (column_x > 740 || row_y < 30 || row_y > 562 + 28) std::abort();
+    if (page_count < 1 || page_count > page_starts_capacity) std::abort();
+    return 0;
+}
