@@ -71,6 +71,12 @@ TEST_F(LoaderTest, BytesBecomeCells) {
         // One pump after every cell but the last: the window stays alive.
         EXPECT_EQ(pumps, int64_t(c.cells.size()) - 1);
         for (int i = 1; i <= script_end; ++i) EXPECT_EQ(script_cells[i].terminator, 0);
+        // The same bytes from memory make the same cells, without pumping.
+        reset_script_state();
+        const int64_t before = headless_pump_count();
+        load_script_bytes(reinterpret_cast<const unsigned char*>(c.bytes.data()), int(c.bytes.size()));
+        EXPECT_EQ(loaded_cells(), c.cells);
+        EXPECT_EQ(headless_pump_count(), before);
     }
     EXPECT_EQ(script_cells[0].lead, 0);
 }
