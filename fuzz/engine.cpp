@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine_reset();
     headless_skip_drawing(true);
     bool playing = false;
-    fuzz_reader_always_advancing(pump_budget, [&playing] {
+    fuzz_reader_always_advancing(pump_budget, false, [&playing] {
         return playing && cell_is(script_cell(script_pos), 0x81, 0xA1);
     });
     fuzz_run([&playing] {

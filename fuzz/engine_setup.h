@@ -28,10 +28,10 @@ inline void fuzz_engine_started() {
 }
 
 // What one reading changes, back to its start: the script and the page loop,
-// the page record, the scene flags and paths, the modes, the read record (its
-// file removed too, so no input depends on the ones before it). The kit, the
-// layers and the fonts stay as start-up made them.
-inline void fuzz_reading_reset() {
+// the page record, the scene flags and paths, the modes, and unless told not
+// to the read record (its file removed too, so no input depends on the ones
+// before it). The kit, the layers and the fonts stay as start-up made them.
+inline void fuzz_reading_reset(bool forget_read_record = true) {
     reset_script_state();
     reset_page_loop_state();
     resume_pos = 1;
@@ -41,6 +41,7 @@ inline void fuzz_reading_reset() {
     reset_reader_modes_state();
     reset_load_state();
     reset_history_state();
+    if (!forget_read_record) return;
     const std::string record = read_record_path();
     if (!record.empty()) std::filesystem::remove(record);
     reset_read_record_state();

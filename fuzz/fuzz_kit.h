@@ -57,18 +57,22 @@ inline bool fuzz_write(const std::string& path, const uint8_t* data, size_t size
 struct FuzzRunDone {};
 
 // The reader who always moves on: Return toggles at every pump, so every
-// click wait sees it held and every page wait sees the count change. The
-// pointer rests mid-window, away from the menu strip. stop() is asked at
-// every pump; a true ends the run (FuzzRunDone is thrown), as does the
-// budget of pumps.
+// click wait sees it held and every page wait sees the count change. With
+// hurry, left Shift is held too, but for one pump in four (when nothing is
+// held, so a wait for any new press ends), so most characters are set at
+// once. The pointer rests mid-window, away from the menu strip. stop() is
+// asked at every pump; a true ends the run (FuzzRunDone is thrown), as does
+// the budget of pumps.
 template <class Stop>
-void fuzz_reader_always_advancing(int64_t pump_budget, Stop stop) {
+void fuzz_reader_always_advancing(int64_t pump_budget, bool hurry, Stop stop) {
     headless_set_mouse(400, 300);
     headless_set_buttons(0);
+    headless_set_key(KIT_KEY_LSHIFT, false);
     const int64_t until = headless_pump_count() + pump_budget;
-    headless_set_pump_hook([until, stop, held = false]() mutable {
-        held = !held;
-        headless_set_key(KIT_KEY_RETURN, held);
+    headless_set_pump_hook([until, hurry, stop, pump = int64_t(0)]() mutable {
+        ++pump;
+        headless_set_key(KIT_KEY_RETURN, pump % 2 == 1);
+        if (hurry) headless_set_key(KIT_KEY_LSHIFT, pump % 4 != 0);
         if (headless_pump_count() >= until || stop()) throw FuzzRunDone{};
     });
 }

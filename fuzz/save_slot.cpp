@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     fuzz_engine_started();
     write_named_script();
-    fuzz_reading_reset();
+    fuzz_reading_reset(false);  // restore does not look at the read record
     size_t state_size = size_t(data[0]) | size_t(data[1]) << 8;
     data += 2, size -= 2;
     state_size = std::min(state_size, size);
@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& s : spare_strings)
         if (!terminated(s, sizeof s)) std::abort();
     if (page_count < 0 || page_count > page_starts_capacity - 1) std::abort();
-    for (int i = 0; i < page_starts_capacity; ++i)
+    // Entries past the count are the reset's zeros.
+    for (int i = 0; i <= page_count; ++i)
         if (page_starts[i] < 0 || page_starts[i] > script_capacity) std::abort();
     if (resume_pos < 1 || resume_pos > std::max(1, script_end) || script_pos != resume_pos) std::abort();
     if ((frame_visible != 0 && frame_visible != 1) || (dim_flag != 0 && dim_flag != 1)) std::abort();

@@ -1,8 +1,10 @@
 // script_walk.cpp — a script's bytes cut into cells by the loader, then the
 // real page loop's walk over them with nothing drawn: the glyph classes, ruby,
 // the control marks, commands (data/ is empty, so none finds a file), page
-// changes and the page record. A reader who always moves on; the walk stops
-// at the end mark or after a budget of pumps.
+// changes and the page record. A reader who always moves on, mostly with left
+// Shift held (most characters are set at once: the fade has no layout in it), and a
+// clock that moves 20 ms a pump (a pause takes 25 pumps); the walk stops at
+// the end mark or after a budget of pumps.
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,9 +12,9 @@
 
 namespace {
 
-// About twenty seconds of the virtual clock: a few full pages, or a score of
-// pauses.
-constexpr int64_t pump_budget = 30000;
+// A pump a place: four full pages, or half a minute of the clock.
+constexpr int64_t pump_budget = 1500;
+constexpr int pump_ms = 20;
 
 bool at_end_mark() { return cell_is(script_cell(script_pos), 0x81, 0xA1); }
 
@@ -22,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_engine_started();
     fuzz_reading_reset();
     load_script_bytes(data, int(std::min<size_t>(size, 1 << 20)));
-    fuzz_reader_always_advancing(pump_budget, [] { return at_end_mark(); });
+    headless_set_pump_ms(pump_ms);
+    fuzz_reader_always_advancing(pump_budget, true, [] { return at_end_mark(); });
     fuzz_run([] { page_loop(); });
     if (std::getenv("VELMORA_FUZZ_TRACE"))
         std::fprintf(stderr, "cells %d, stopped at cell %d after %lld pumps, %d flips\n", script_end, script_pos,

@@ -41,6 +41,7 @@ struct HeadlessState {
     int wheel = 0;  // steps not yet taken, + up
     // clock
     int clock = 0;
+    int pump_ms = 1;        // how far every pump moves the clock
     int refresh_phase = 0;  // flips into the current second, 0..59
     // observation
     int flips = 0;
@@ -136,7 +137,7 @@ void provider_end() {
 int provider_pump() {
     if (state.pump_limit > 0 && state.pumps >= state.pump_limit) throw HeadlessExit{-99};
     ++state.pumps;
-    advance_clock(1);
+    advance_clock(state.pump_ms);
     run_hook(state.pump_hook, state.in_pump_hook);
     // Without closing disabled, a close takes the window away, as a desktop would.
     if (state.close_requested && !state.config.close_disabled) state.destroyed = true;
@@ -218,6 +219,7 @@ void headless_reset() {
 }
 
 void headless_skip_drawing(bool skip) { kit_drawing_skipped = skip; }
+void headless_set_pump_ms(int ms) { state.pump_ms = ms < 1 ? 1 : ms; }
 
 void headless_fail_next_init(bool fail) { state.fail_next_init = fail; }
 

@@ -72,7 +72,10 @@ std::unique_ptr<Surface> new_surface(int w, int h, bool alpha, bool target) {
     // The colour key is for loaded pictures only (the loader sets it); what the
     // program makes keeps its pure green when drawn with transparency.
     s->keyed = false;
-    s->px.assign(size_t(w) * h, alpha ? 0u : 0xFF000000u);
+    if (kit_drawing_skipped)
+        s->px.resize(size_t(w) * h);  // nothing is drawn or shown: the clear would be lost work
+    else
+        s->px.assign(size_t(w) * h, alpha ? 0u : 0xFF000000u);
     return s;
 }
 

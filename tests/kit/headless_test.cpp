@@ -113,6 +113,21 @@ TEST_F(Kit, SkippedDrawingLeavesPixelsButFlipsStillCountAndTakeTime) {
     EXPECT_EQ(kit_image_pixels(KIT_BACK_BUFFER, &w, &h)[0] & 0xFFFFFF, kit_color(9, 9, 9) & 0xFFFFFF);
 }
 
+TEST_F(Kit, PumpStepIsSetAndResetToOneMillisecond) {
+    start();
+    headless_set_pump_ms(20);
+    kit_pump();
+    EXPECT_EQ(headless_clock(), 20);
+    headless_set_pump_ms(0);  // never below one
+    kit_pump();
+    EXPECT_EQ(headless_clock(), 21);
+    headless_set_pump_ms(20);
+    headless_reset();
+    start();
+    kit_pump();
+    EXPECT_EQ(headless_clock(), 1);
+}
+
 TEST_F(Kit, FlipShowsTheBackBufferInTheFrontBuffer) {
     start();
     kit_set_draw_target(KIT_BACK_BUFFER);
