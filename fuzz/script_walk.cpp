@@ -23,7 +23,9 @@ bool at_end_mark() { return cell_is(script_cell(script_pos), 0x81, 0xA1); }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_engine_started();
     fuzz_reading_reset();
-    load_script_bytes(data, int(std::min<size_t>(size, 1 << 20)));
+    // The loader's cut, over the bytes a file of this size would give it.
+    script_end = cut_script(data, int(std::min<size_t>(size, 2 * script_capacity + 1)), script_cells, nullptr,
+                            script_capacity, nullptr);
     headless_set_pump_ms(pump_ms);
     fuzz_reader_always_advancing(pump_budget, true, [] { return at_end_mark(); });
     fuzz_run([] { page_loop(); });

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <string>
 
 #include "app/options.h"
@@ -23,7 +22,6 @@ namespace {
 
 constexpr int status_misuse = 2;
 constexpr int status_write_error = 1;
-constexpr int status_fault = 1;
 
 int misuse(const std::string& problem) {
     std::fprintf(stderr, "%s\n%s\n", problem.c_str(), usage_line());
@@ -64,21 +62,6 @@ void configure_desktop(const AppOptions& options) {
     kit_set_window_icon(window_icon_pixels, window_icon_size, window_icon_size);
 }
 
-// Failures are values in this program; an exception reaching this point is
-// a fault. It is told on stderr and ends the run with status 1, the window
-// and the audio device closed first.
-int guarded_main_loop() {
-    try {
-        return main_loop();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "velmora: stopped by an unexpected error: %s\n", e.what());
-    } catch (...) {
-        std::fprintf(stderr, "velmora: stopped by an unexpected error\n");
-    }
-    kit_end();
-    return status_fault;
-}
-
 }  // namespace
 
 int run_app(int argc, const char* const* argv) {
@@ -95,5 +78,5 @@ int run_app(int argc, const char* const* argv) {
             return misuse("velmora: " + printable(problem));
     }
     configure_desktop(app_options);
-    return guarded_main_loop();
+    return main_loop();
 }

@@ -3,6 +3,7 @@
 #include "commands/dispatch.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "app/layers.h"
 #include "app/program_texts.h"
@@ -16,25 +17,24 @@
 
 int frame_visible = 1, dim_flag = 1;
 char bg_path[32] = " ";
+void (*command_observer)(const CommandInfo&, int, bool) = nullptr;
 
 namespace {
-
-enum class Group { picture, sound, jump };
 
 struct TypeRow {
     const char* code;
     const char* extension;
-    Group group;
+    CommandKind kind;
 };
 
 // Compared in this order, byte for byte; the first match wins.
 constexpr TypeRow type_table[] = {
-    {"jpg", "jpg", Group::picture}, {"jp1", "jpg", Group::picture},
-    {"jp2", "jpg", Group::picture}, {"jp3", "jpg", Group::picture},
-    {"wav", "wav", Group::sound},   {"wa2", "wav", Group::sound},
-    {"wa3", "wav", Group::sound},   {"wa4", "wav", Group::sound},
-    {"mp3", "mp3", Group::sound},   {"mp2", "mp3", Group::sound},
-    {"txt", "txt", Group::jump},
+    {"jpg", "jpg", CommandKind::picture}, {"jp1", "jpg", CommandKind::picture},
+    {"jp2", "jpg", CommandKind::picture}, {"jp3", "jpg", CommandKind::picture},
+    {"wav", "wav", CommandKind::sound},   {"wa2", "wav", CommandKind::sound},
+    {"wa3", "wav", CommandKind::sound},   {"wa4", "wav", CommandKind::sound},
+    {"mp3", "mp3", CommandKind::sound},   {"mp2", "mp3", CommandKind::sound},
+    {"txt", "txt", CommandKind::jump},
 };
 
 struct BuiltIn {
@@ -60,16 +60,52 @@ constexpr BuiltIn built_ins[] = {
     {"sou_fade", sou_fade},
 };
 
-// Only the first byte of each cell counts; the second byte of a double-byte
-// cell is ignored.
-CommandText read_command_cells(int bracket) {
+}  // namespace
+
+CommandText read_command_cells(const ScriptCell* bracket) {
+    // Only the first byte of each cell counts; the second byte of a
+    // double-byte cell is ignored.
     CommandText command{};
-    for (int i = 0; i < 8; ++i) command.name[i] = char(script_cell(bracket + 1 + i).lead);
-    for (int i = 0; i < 3; ++i) command.type[i] = char(script_cell(bracket + 10 + i).lead);
+    for (int i = 0; i < 8; ++i) command.name[i] = char(bracket[1 + i].lead);
+    for (int i = 0; i < 3; ++i) command.type[i] = char(bracket[10 + i].lead);
     return command;
 }
 
-}  // namespace
+CommandInfo parse_command(const CommandText& text) {
+    CommandInfo info{};
+    info.text = text;
+    info.built_in = -1;
+    if (std::memcmp(text.type, "com", 3) == 0) {
+        info.kind = CommandKind::unknown_built_in;
+        for (int i = 0; i < built_in_count(); ++i) {
+            if (std::memcmp(text.name, built_ins[i].name, 8) != 0) continue;
+            info.kind = CommandKind::built_in;
+            info.built_in = i;
+            break;
+        }
+        return info;
+    }
+    info.kind = CommandKind::unknown_type;
+    for (const TypeRow& row : type_table) {
+        if (std::memcmp(text.type, row.code, 3) != 0) continue;
+        info.kind = row.kind;
+        std::memcpy(info.path, "data/", 5);
+        std::memcpy(info.path + 5, text.name, 8);
+        info.path[13] = '.';
+        std::memcpy(info.path + 14, row.extension, 4);  // with its terminator
+        info.path_allowed = command_names_file(text.name);
+        break;
+    }
+    return info;
+}
+
+int command_type_count() { return int(std::size(type_table)) + 1; }
+const char* command_type_code(int index) {
+    if (index == int(std::size(type_table))) return "com";
+    return index >= 0 && index < int(std::size(type_table)) ? type_table[index].code : "";
+}
+int built_in_count() { return int(std::size(built_ins)); }
+const char* built_in_name(int index) { return index >= 0 && index < built_in_count() ? built_ins[index].name : ""; }
 
 bool command_names_file(const char (&name)[9]) {
     if (std::memchr(name, 0, 8) != nullptr) return false;
@@ -97,67 +133,43 @@ void report_missing(const char* what, const char* path) {
     report_missing_file(path);
 }
 
-bool read_command_at(int bracket, CommandText& command) {
-    // The cells read are the eight of the name and the three of the type; a
-    // command cut off by the end of the script is ignored, like an unknown type.
-    if (bracket < 1 || static_cast<long long>(bracket) + 12 > script_end) return false;
-    command = read_command_cells(bracket);
-    return true;
+namespace {
+
+void run_parsed_command(const CommandInfo& command) {
+    const char* path = command.path;
+    switch (command.kind) {
+        case CommandKind::built_in: built_ins[command.built_in].run(); break;
+        case CommandKind::picture:
+            run_picture_command(command.text.type, path, command.path_allowed && file_exists(path));
+            break;
+        case CommandKind::sound:
+            run_sound_command(command.text.type, command.text.name, path, command.path_allowed && file_exists(path));
+            break;
+        case CommandKind::jump:
+            if (command.path_allowed)
+                jump_to_script(path);
+            else
+                report_open_failure(path);
+            break;
+        case CommandKind::unknown_type:
+        case CommandKind::unknown_built_in: break;  // ignored, without a message
+    }
 }
+
+}  // namespace
 
 void run_command() {
-    CommandText command;
-    if (read_command_at(script_pos, command)) run_command_text(command);
+    // The cells read are the eight of the name and the three of the type; a
+    // command cut off by the end of the script is ignored, like an unknown type.
+    if (script_pos < 1 || static_cast<long long>(script_pos) + 12 > script_end) return;
+    const int bracket = script_pos;
+    const CommandInfo command = parse_command(read_command_cells(&script_cells[bracket]));
+    if (command_observer) command_observer(command, bracket, false);
+    run_parsed_command(command);
+    if (command_observer) command_observer(command, bracket, true);
 }
 
-CommandPlan plan_command(const CommandText& command) {
-    CommandPlan plan;
-    if (std::memcmp(command.type, "com", 3) == 0) {
-        for (const BuiltIn& op : built_ins) {
-            if (std::memcmp(command.name, op.name, 8) != 0) continue;
-            plan.kind = CommandPlan::Kind::built_in;
-            plan.built_in = op.run;
-            break;
-        }
-        return plan;
-    }
-    for (const TypeRow& row : type_table) {
-        if (std::memcmp(command.type, row.code, 3) != 0) continue;
-        std::memcpy(plan.path, "data/", 5);
-        std::memcpy(plan.path + 5, command.name, 8);
-        plan.path[13] = '.';
-        std::memcpy(plan.path + 14, row.extension, 4);  // with its terminator
-        plan.type = row.code;
-        plan.inside_data = command_names_file(command.name);
-        switch (row.group) {
-            case Group::picture: plan.kind = CommandPlan::Kind::picture; break;
-            case Group::sound: plan.kind = CommandPlan::Kind::sound; break;
-            case Group::jump: plan.kind = CommandPlan::Kind::jump; break;
-        }
-        break;
-    }
-    return plan;
-}
-
-void run_command_text(const CommandText& command) {
-    const CommandPlan plan = plan_command(command);
-    switch (plan.kind) {
-        case CommandPlan::Kind::ignored: break;
-        case CommandPlan::Kind::built_in: plan.built_in(); break;
-        case CommandPlan::Kind::picture:
-            run_picture_command(plan.type, plan.path, plan.inside_data && file_exists(plan.path));
-            break;
-        case CommandPlan::Kind::sound:
-            run_sound_command(plan.type, command.name, plan.path, plan.inside_data && file_exists(plan.path));
-            break;
-        case CommandPlan::Kind::jump:
-            if (plan.inside_data)
-                jump_to_script(plan.path);
-            else
-                report_open_failure(plan.path);
-            break;
-    }
-}
+void run_command_text(const CommandText& command) { run_parsed_command(parse_command(command)); }
 
 void compose_scene() {
     const int level = dim_flag == 1 ? 150 : 255;
@@ -179,4 +191,5 @@ void reset_dispatch_state() {
     frame_visible = 1;
     dim_flag = 1;
     std::strcpy(bg_path, " ");
+    command_observer = nullptr;
 }

@@ -1,6 +1,8 @@
 // dispatch.h — the bracketed 14-cell commands and the scene composition.
 #pragma once
 
+#include "text/script.h"
+
 extern int frame_visible;  // 1: the message frame is composed into scene_layer
 extern int dim_flag;       // 1: the background is composed at brightness 150
 extern char bg_path[32];   // the current background picture
@@ -13,20 +15,38 @@ struct CommandText {
     char type[4];
 };
 
-// What a command asks for, decided from its text alone: nothing is opened,
-// loaded or drawn yet. run_command_text carries it out.
-struct CommandPlan {
-    enum class Kind { ignored, built_in, picture, sound, jump };
-    Kind kind = Kind::ignored;
-    void (*built_in)() = nullptr;  // for built_in
-    const char* type = "";         // the type code of the table row (picture, sound, jump)
-    char path[32] = "";            // "data/" + name + "." + extension (picture, sound, jump)
-    bool inside_data = false;      // the path names a file inside data/
+constexpr int command_width = 14;  // cells: "[", eight of the name, the separator, three of the type, the closing cell
+
+// What a type code asks for.
+enum class CommandKind {
+    picture,           // "jpg", "jp1", "jp2", "jp3"
+    sound,             // "wav", "wa2", "wa3", "wa4", "mp3", "mp2"
+    jump,              // "txt"
+    built_in,          // "com" with one of the fifteen names
+    unknown_type,      // no row of the type table: ignored
+    unknown_built_in,  // "com" with a name of no built-in: ignored
 };
-CommandPlan plan_command(const CommandText& command);
-// The command read out of the cells from the "[" at bracket; false when its
-// name and type cells do not all lie inside the loaded script.
-bool read_command_at(int bracket, CommandText& command);
+
+// A command read and looked up, before anything runs.
+struct CommandInfo {
+    CommandText text;
+    CommandKind kind;
+    int built_in;      // index of the built-in for CommandKind::built_in, else -1
+    bool path_allowed; // the name passes command_names_file (kinds that name a file)
+    char path[32];     // "data/" + name + "." + extension for the kinds that name a file, else ""
+};
+
+// The command whose "[" is cells[0]: the first byte of cells 1 to 8 and 10
+// to 12. The caller makes sure all 14 cells can be read.
+CommandText read_command_cells(const ScriptCell* bracket);
+// Looks the command up in the type table and the built-ins, in the order
+// the player compares them; builds the path of a file it names.
+CommandInfo parse_command(const CommandText& text);
+// The type codes and the built-in names, in the order they are compared.
+int command_type_count();
+const char* command_type_code(int index);
+int built_in_count();
+const char* built_in_name(int index);
 
 // The command whose "[" is at script_pos. A command whose name and type cells
 // do not all lie inside the loaded script is ignored, like an unknown type.
@@ -35,6 +55,11 @@ void run_command();
 void run_command_text(const CommandText& command);
 void compose_scene();  // scene_layer from bg_layer and frame_layer
 void reset_dispatch_state();
+
+// Told about every command run_command runs, before its handler (finished
+// false) and after it (finished true), with the cell of its "[". Tools that
+// watch the engine (the proof sheet) set it; null in the player.
+extern void (*command_observer)(const CommandInfo& command, int bracket, bool finished);
 
 // True when "data/" + name + "." + extension is a file name inside data/:
 // the name holds no zero byte and no ".." step climbs out of the folder.

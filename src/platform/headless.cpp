@@ -43,6 +43,8 @@ struct HeadlessState {
     int clock = 0;
     int pump_ms = 1;        // how far every pump moves the clock
     int refresh_phase = 0;  // flips into the current second, 0..59
+    bool clock_read = false;  // the clock was read since the last pump
+    int64_t waited_ms = 0;    // see headless_waited_ms
     // observation
     int flips = 0;
     int64_t pumps = 0;
@@ -137,6 +139,8 @@ void provider_end() {
 int provider_pump() {
     if (state.pump_limit > 0 && state.pumps >= state.pump_limit) throw HeadlessExit{-99};
     ++state.pumps;
+    if (state.clock_read) state.waited_ms += state.pump_ms;
+    state.clock_read = false;
     advance_clock(state.pump_ms);
     run_hook(state.pump_hook, state.in_pump_hook);
     // Without closing disabled, a close takes the window away, as a desktop would.
@@ -172,7 +176,10 @@ int provider_any_input_held() {
     return 0;
 }
 
-int provider_now_ms() { return state.clock; }
+int provider_now_ms() {
+    state.clock_read = true;
+    return state.clock;
+}
 
 int provider_take_wheel() {
     int steps = state.wheel;
@@ -184,7 +191,10 @@ void provider_set_title(const char* title) {
     std::strncpy(state.config.title, title ? title : "", sizeof state.config.title - 1);
     state.config.title[sizeof state.config.title - 1] = '\0';
 }
-void provider_sleep_ms(int ms) { advance_clock(ms); }
+void provider_sleep_ms(int ms) {
+    if (ms > 0) state.waited_ms += ms;
+    advance_clock(ms);
+}
 void provider_idle_pause(int ms) { advance_clock(ms); }
 [[noreturn]] void provider_exit(int status) { throw HeadlessExit{status}; }
 
@@ -251,6 +261,7 @@ int headless_clock() { return state.clock; }
 
 int headless_flip_count() { return state.flips; }
 int64_t headless_pump_count() { return state.pumps; }
+int64_t headless_waited_ms() { return state.waited_ms; }
 bool headless_window_open() { return state.open; }
 std::string headless_window_title() { return state.config.title; }
 void headless_set_pump_limit(int64_t pumps) { state.pump_limit = pumps < 0 ? 0 : pumps; }

@@ -55,6 +55,11 @@ int headless_clock();
 // Observation.
 int headless_flip_count();
 int64_t headless_pump_count();
+// Milliseconds the program spent waiting on the clock: one for every pump that
+// follows a reading of the clock (the polling of a timed wait), plus every
+// sleep. With the flips at 60 Hz this is how long the program would take on a
+// display, without the virtual millisecond every other pump costs.
+int64_t headless_waited_ms();
 bool headless_window_open();  // between kit_init and kit_end
 std::string headless_window_title();
 // Stops a runaway test: after this many pumps every pump throws HeadlessExit{-99}.

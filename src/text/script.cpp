@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "app/layers.h"
 #include "app/program_texts.h"
@@ -49,56 +50,43 @@ const ScriptCell& script_cell(int index) {
     return script_cells[index];
 }
 
-// The most bytes script_capacity cells can take: every one a two-byte cell.
-constexpr int script_byte_limit = 2 * script_capacity;
-
-namespace {
-
-// Cuts size bytes into cells from cell 1: one character per cell, CR LF as one
-// cell, at most script_capacity cells. byte_at(offset) gives the byte there
-// (0xFF past the end, which a lead byte at the very end takes as its trail);
-// between() runs after every cell but the last.
-template <class ByteAt, class Between>
-void cut_cells(int size, ByteAt byte_at, Between between) {
+int cut_script(const unsigned char* bytes, int size, ScriptCell* cells, int* offsets, int capacity,
+               void (*after_cell)()) {
     int offset = 0;
     int cell = 1;
-    // A script longer than the buffer keeps its first script_capacity cells.
-    while (offset < size && cell <= script_capacity) {
-        const int b = byte_at(offset);
-        ScriptCell& c = script_cells[cell];
+    while (offset < size && cell <= capacity) {
+        const int b = bytes[offset];
+        ScriptCell& c = cells[cell];
+        if (offsets) offsets[cell] = offset;
         c.lead = static_cast<unsigned char>(b);
         if (takes_two_bytes(b)) {
-            c.trail = static_cast<unsigned char>(byte_at(offset + 1));
+            c.trail = offset + 1 < size ? bytes[offset + 1] : 0xFF;
             offset += 2;
         } else {
             c.trail = 0;
             offset += 1;
         }
         ++cell;
-        if (offset < size) between();
+        if (after_cell && offset < size) after_cell();
     }
-    script_end = cell - 1;
+    return cell - 1;
 }
-
-}  // namespace
 
 void load_script(int handle, int size) {
-    // What lies past the cells the buffer holds is never read.
-    kit_file_set_read_limit(handle, script_byte_limit);
-    cut_cells(
-        size,
-        [handle](int offset) {
-            kit_file_seek(handle, offset);
-            return kit_file_read_byte(handle) & 0xFF;
-        },
-        // Keeps the window responsive through a long load.
-        [] { kit_pump(); });
-}
-
-void load_script_bytes(const unsigned char* bytes, int size) {
-    size = std::max(0, std::min(size, script_byte_limit));
-    cut_cells(
-        size, [bytes, size](int offset) { return offset < size ? int(bytes[offset]) : 0xFF; }, [] {});
+    // No cell takes more than two bytes, so the buffer's cells never need
+    // more than this; the one byte over lets the last of them see that bytes
+    // remain, as it does in a file that goes on.
+    const int wanted = std::clamp(size, 0, 2 * script_capacity + 1);
+    // What lies past those bytes is never read.
+    kit_file_set_read_limit(handle, wanted);
+    std::vector<unsigned char> bytes(static_cast<size_t>(wanted));
+    kit_file_seek(handle, 0);
+    // Past the end of the file the kit reads 0xFF, which a last lead byte
+    // takes as its trail.
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(kit_file_read_byte(handle) & 0xFF);
+    // A script longer than the buffer keeps its first script_capacity cells;
+    // the window stays responsive through a long load.
+    script_end = cut_script(bytes.data(), wanted, script_cells, nullptr, script_capacity, [] { kit_pump(); });
 }
 
 bool load_startup_script() {

@@ -30,9 +30,16 @@ inline bool cell_is(const ScriptCell& cell, int lead, int trail) {
 // Fills script_cells from cell 1 out of an open file of size bytes: one
 // character per cell, CR LF as one cell; at most script_capacity cells.
 void load_script(int handle, int size);
-// The same cut from bytes in memory, with no pumping: for tools and fuzzing.
-// Like a file, only the first bytes that script_capacity cells can take count.
-void load_script_bytes(const unsigned char* bytes, int size);
+
+// The loader's rule, for every load and for the author tools: size bytes cut
+// into cells[1], cells[2], ... A Shift-JIS lead byte (0x81-0x9F, 0xE0-0xFC)
+// or a CR takes the byte after it as its trail, 0xFF (the end-of-file value)
+// when there is none; every other byte is a one-byte cell with trail 0. Stops
+// after capacity cells. offsets, when given, receives the byte offset of cell
+// i at offsets[i]. after_cell, when given, runs after each cell while bytes
+// remain. Returns the number of cells written.
+int cut_script(const unsigned char* bytes, int size, ScriptCell* cells, int* offsets, int capacity,
+               void (*after_cell)());
 
 // The four ways a script is loaded.
 bool load_startup_script();                     // start-up, with its two report lines; false when it cannot be opened

@@ -21,6 +21,8 @@
 #include "text/read_record.h"
 #include "text/reader_modes.h"
 
+void (*reader_wait_observer)(ReaderWait) = nullptr;
+
 namespace {
 
 constexpr int release_limit_ms = 500;
@@ -149,6 +151,7 @@ void wait_release() {
 
 void wait_click() {
     present_frame();
+    if (reader_wait_observer) reader_wait_observer(ReaderWait::click);
     WaitAids aids = begin_wait();
     if (key_held(KIT_KEY_LSHIFT) && kit_window_active()) return;
     if (skip_passes()) return;
@@ -170,6 +173,7 @@ void wait_click() {
 
 void wait_page() {
     kit_flip();
+    if (reader_wait_observer) reader_wait_observer(ReaderWait::page);
     WaitAids aids = begin_wait();
     if (skip_passes()) return;
     int first = 0, second = 0;

@@ -149,11 +149,11 @@ wait_exit() {  # pid seconds; sets exit_status
     wait "$1" || exit_status=$?
 }
 
-# What the player itself wrote to stderr. ALSA's own complaints about a
-# machine without a sound card are left out: quieting them is the desktop
-# provider's business, not the command line's.
+# What the player wrote to stderr: its own lines only, since the platform
+# libraries' chatter (ALSA on a machine without a sound card) is quiet unless
+# --verbose asks for it.
 own_stderr() {  # name
-    grep -v '^ALSA lib ' "$work/$1.err" || true
+    cat "$work/$1.err"
 }
 
 close_window() {  # window pid

@@ -80,13 +80,14 @@ struct SoakDone {};
 class Soak {
 public:
     void on_pump() {
-        // Quiet: no frame shown, no other work done (a script loading pumps
-        // after every cell, but reads as it goes), the music's volume still
-        // (a fade changes it every 10 ms).
+        // Quiet: no frame shown, no other work done, no file open (a script
+        // loading pumps after every cell with its file open), the music's
+        // volume still (a fade changes it every 10 ms).
         const int flips = headless_flip_count();
         const uint64_t work = kit_work_count();
         const int volume = kit_sound_volume(bgm_sound);
-        quiet_ = flips == last_flips_ && work == last_work_ && volume == last_volume_ ? quiet_ + 1 : 0;
+        const bool still = flips == last_flips_ && work == last_work_ && volume == last_volume_;
+        quiet_ = still && file_handles_open() == 0 ? quiet_ + 1 : 0;
         last_flips_ = flips;
         last_work_ = work;
         last_volume_ = volume;

@@ -79,6 +79,9 @@ TEST_F(SlotFolderTest, ReadOnlyGameFolderKeepsTheSlotsInTheReadersFolder) {
     for (int error : {EROFS, EACCES}) {
         SCOPED_TRACE(std::strerror(error));
         SystemScenario run;
+        // The reader's folder lies outside the game folder that refuses writes
+        // (a scenario keeps it in its own scratch folder otherwise).
+        setenv("XDG_DATA_HOME", xdg_.c_str(), 1);
         fs::remove_all(own_folder());
         file_fail_changes_under(run.dir().c_str(), error);
         ASSERT_NO_FATAL_FAILURE(run.start(three_pages));

@@ -71,12 +71,6 @@ TEST_F(LoaderTest, BytesBecomeCells) {
         // One pump after every cell but the last: the window stays alive.
         EXPECT_EQ(pumps, int64_t(c.cells.size()) - 1);
         for (int i = 1; i <= script_end; ++i) EXPECT_EQ(script_cells[i].terminator, 0);
-        // The same bytes from memory make the same cells, without pumping.
-        reset_script_state();
-        const int64_t before = headless_pump_count();
-        load_script_bytes(reinterpret_cast<const unsigned char*>(c.bytes.data()), int(c.bytes.size()));
-        EXPECT_EQ(loaded_cells(), c.cells);
-        EXPECT_EQ(headless_pump_count(), before);
     }
     EXPECT_EQ(script_cells[0].lead, 0);
 }
@@ -112,7 +106,8 @@ TEST_F(LoaderTest, OversizedScriptLoadsItsFirstHundredThousandCells) {
     EXPECT_TRUE(cell_is(script_cell(script_capacity + 1), 0x81, 0xA1));
 }
 
-// A 2 GB script costs what its first 100,000 cells take to read, not more.
+// A 2 GB script costs what its first 100,000 cells take to read (and the one
+// byte that shows more follows), not more.
 TEST_F(LoaderTest, HugeScriptIsReadOnlyAsFarAsTheBufferGoes) {
     scene.write("data/000_0001.txt", repeat(sjis("あ"), 150000));
     ASSERT_EQ(truncate("data/000_0001.txt", 2'000'000'000), 0);  // the rest a hole of zeros
@@ -122,7 +117,7 @@ TEST_F(LoaderTest, HugeScriptIsReadOnlyAsFarAsTheBufferGoes) {
     EXPECT_EQ(script_size, 2'000'000'000);
     EXPECT_EQ(script_end, script_capacity);
     EXPECT_TRUE(cell_is(script_cells[script_capacity], 0x82, 0xA0));
-    EXPECT_EQ(file_bytes_read() - before, uint64_t(2 * script_capacity));
+    EXPECT_EQ(file_bytes_read() - before, uint64_t(2 * script_capacity + 1));
 }
 
 TEST_F(LoaderTest, EmptyOrUnmeasurableFileLoadsNothing) {
