@@ -122,6 +122,13 @@ void append_stereo(const float* in, long frames, int channels, std::vector<float
     }
 }
 
+// Samples read from the decoder at a time: a buffer small enough for the
+// allocator to keep at hand between sounds.
+constexpr long chunk_samples = 16384;
+// More frames than a byte of any accepted encoding gives (MP3 at its lowest
+// bit rate gives about 48): the most the reservation assumes.
+constexpr long long max_frames_per_byte = 64;
+
 void fail(std::string* why, const char* text) {
     if (why) *why = text;
 }
@@ -152,10 +159,13 @@ std::shared_ptr<SoundData> decode_sound_from_memory(const uint8_t* data, size_t 
 
     auto sound = std::make_shared<SoundData>();
     sound->rate = info.samplerate;
-    if (length_known) sound->samples.reserve(size_t(std::min<long long>(info.frames, MAX_SOUND_FRAMES)) * 2);
     // The frame count of the header is not trusted: a truncated file has
-    // fewer, so reading goes on until the decoder gives no more.
-    const long chunk = std::max(1L, 65536L / info.channels);
+    // fewer, so reading goes on until the decoder gives no more. Nor does it
+    // size the reservation beyond what the file's bytes can decode to.
+    if (length_known)
+        sound->samples.reserve(size_t(std::min({(long long)info.frames, MAX_SOUND_FRAMES,
+                                                (long long)size * max_frames_per_byte})) * 2);
+    const long chunk = std::max(1L, chunk_samples / info.channels);
     std::vector<float> buffer(size_t(chunk) * info.channels);
     long long total = 0;
     while (true) {
