@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the fuzzing harnesses with clang and libFuzzer in build-fuzz/ and runs
-# each fast harness for a while; a crash, a leak of sanitizer findings or a
-# timeout fails the run. The crashing input is left in build-fuzz/artifacts/.
+# each fast harness for a while; a crash, a sanitizer's finding, an input that
+# runs over 10 s or a process over 1 GB fails the run, and the input is left
+# in build-fuzz/artifacts/<harness>/.
 #   bash tools/fuzz.sh                 each fast harness for 60 s
 #   bash tools/fuzz.sh 600 picture     one harness for 10 minutes
-#   FUZZ_JOBS=1 FUZZ_EXTRA="-runs=10000000" bash tools/fuzz.sh 0 sound
+#   FUZZ_EXTRA="-runs=10000000" bash tools/fuzz.sh 0 sound
+#   bash tools/fuzz.sh 300 engine      the (slow) whole-engine harness
 # New inputs the runs find go to build-fuzz/corpus/<harness>/, not to the
 # committed seeds: copy the interesting ones to fuzz/corpus or fuzz/regressions.
 set -euo pipefail
