@@ -13,6 +13,7 @@ packages=(
   libpixman-1-dev jq  # the blend's peer in the benchmarks; tools/bench.sh reads their JSON
   xvfb xdotool openbox x11-utils imagemagick
   dpkg-dev file desktop-file-utils
+  clang libclang-rt-14-dev  # the fuzzing harnesses (libFuzzer), tools/fuzz.sh
 )
 # Nothing to do when every package is there already (so an offline machine
 # that has them still builds).

@@ -176,6 +176,7 @@ void draw_formatted(Font* font, int x, int y, KitColor color, KitColor edge, con
     if (!font || !format) return;
     char buffer[TEXT_BUFFER];
     std::vsnprintf(buffer, sizeof buffer, format, args);
+    if (kit_drawing_skipped) return;
     draw_string(font, x, y, color, edge, buffer);
 }
 

@@ -41,6 +41,7 @@ struct HeadlessState {
     int wheel = 0;  // steps not yet taken, + up
     // clock
     int clock = 0;
+    int pump_ms = 1;        // how far every pump moves the clock
     int refresh_phase = 0;  // flips into the current second, 0..59
     bool clock_read = false;  // the clock was read since the last pump
     int64_t waited_ms = 0;    // see headless_waited_ms
@@ -138,9 +139,9 @@ void provider_end() {
 int provider_pump() {
     if (state.pump_limit > 0 && state.pumps >= state.pump_limit) throw HeadlessExit{-99};
     ++state.pumps;
-    if (state.clock_read) ++state.waited_ms;
+    if (state.clock_read) state.waited_ms += state.pump_ms;
     state.clock_read = false;
-    advance_clock(1);
+    advance_clock(state.pump_ms);
     run_hook(state.pump_hook, state.in_pump_hook);
     // Without closing disabled, a close takes the window away, as a desktop would.
     if (state.close_requested && !state.config.close_disabled) state.destroyed = true;
@@ -224,7 +225,11 @@ void headless_reset() {
     provider_audio_stop();
     kit_reset_settings();
     state = HeadlessState{};
+    kit_drawing_skipped = false;
 }
+
+void headless_skip_drawing(bool skip) { kit_drawing_skipped = skip; }
+void headless_set_pump_ms(int ms) { state.pump_ms = ms < 1 ? 1 : ms; }
 
 void headless_fail_next_init(bool fail) { state.fail_next_init = fail; }
 

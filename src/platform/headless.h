@@ -39,6 +39,15 @@ void headless_set_pump_hook(std::function<void()> hook);
 // Runs at every flip, after the back buffer was copied to the front buffer.
 void headless_set_flip_hook(std::function<void()> hook);
 
+// Drawing and the flips' copies to the front buffer become no-ops (the flips
+// still count and move the clock), so the engine's logic runs at a fraction
+// of its cost: the fuzzing harnesses play whole scripts this way. Off after
+// headless_reset.
+void headless_skip_drawing(bool skip);
+// How far every pump moves the clock (1 ms after headless_reset). More makes
+// timed waits (pauses, fades of the music) take fewer pumps.
+void headless_set_pump_ms(int ms);
+
 // Clock.
 void headless_set_clock(int ms);  // also to test the 31-bit wrap
 int headless_clock();

@@ -103,6 +103,8 @@ void kit_end() {
 
 // ---------------------------------------------------------------- presentation
 
+bool kit_drawing_skipped = false;
+
 void kit_flip() {
     kit_note_work();
     static const Surface nothing;
@@ -110,7 +112,7 @@ void kit_flip() {
     // The front buffer holds what the flip shows, for screens that copy from
     // it; it is brought up to date first so a provider may look at it too.
     Surface* front = kit_surface(KIT_FRONT_BUFFER);
-    if (back && front && front != back && front->w == back->w && front->h == back->h)
+    if (!kit_drawing_skipped && back && front && front != back && front->w == back->w && front->h == back->h)
         front->px = back->px;
     provider_present(back ? *back : nothing);
 }

@@ -135,6 +135,12 @@ struct DirtyRect {
 };
 DirtyRect raster_take_back_buffer_dirty();
 
+// When true, drawing and the copy a flip makes into the front buffer do
+// nothing: the program's logic runs as ever, at a fraction of the cost. Only
+// the headless provider sets it (headless_skip_drawing, for the fuzzing
+// harnesses); the desktop provider never does, so a window always draws.
+extern bool kit_drawing_skipped;
+
 // Counts work done for the program (drawing, flips, file reads). A provider
 // compares it between pumps: when it has not moved, the program is only polling
 // input or the clock and the pump may yield the processor for a moment.

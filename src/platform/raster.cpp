@@ -72,7 +72,10 @@ std::unique_ptr<Surface> new_surface(int w, int h, bool alpha, bool target) {
     // The colour key is for loaded pictures only (the loader sets it); what the
     // program makes keeps its pure green when drawn with transparency.
     s->keyed = false;
-    s->px.assign(size_t(w) * h, alpha ? 0u : 0xFF000000u);
+    if (kit_drawing_skipped)
+        s->px.resize(size_t(w) * h);  // nothing is drawn or shown: the clear would be lost work
+    else
+        s->px.assign(size_t(w) * h, alpha ? 0u : 0xFF000000u);
     return s;
 }
 
@@ -358,6 +361,7 @@ int kit_draw_target() { return state.target; }
 
 void kit_clear_draw_target() {
     kit_note_work();
+    if (kit_drawing_skipped) return;
     Surface* t = draw_target();
     if (!t) return;
     // Targets without alpha read their alpha as opaque.
@@ -367,6 +371,7 @@ void kit_clear_draw_target() {
 
 void kit_copy_target_to_image(int x1, int y1, int x2, int y2, int image) {
     kit_note_work();
+    if (kit_drawing_skipped) return;
     const Surface* src = kit_surface(state.target);
     Surface* dst = kit_surface(image);
     if (!src || !dst || src == dst) return;
@@ -399,12 +404,14 @@ void kit_set_draw_brightness(int r, int g, int b) {
 // ---------------------------------------------------------------- drawing primitives
 
 void kit_draw_image(int x, int y, int handle, int transparent) {
+    if (kit_drawing_skipped) return;
     const Surface* s = kit_surface(handle);
     if (!s) return kit_note_work();
     draw_block(*s, 0, 0, s->w, s->h, x, y, transparent != 0);
 }
 
 void kit_draw_image_part(int dx, int dy, int sx, int sy, int w, int h, int handle, int transparent) {
+    if (kit_drawing_skipped) return;
     const Surface* s = kit_surface(handle);
     if (!s) return kit_note_work();
     draw_block(*s, sx, sy, w, h, dx, dy, transparent != 0);
@@ -420,6 +427,7 @@ void raster_blit(const Surface& src, int sx, int sy, int w, int h, int dx, int d
 // nearest source pixel; at scale 1 and a quarter turn this is one to one.
 void kit_draw_image_rotated(int cx, int cy, double scale, double angle, int handle, int transparent) {
     kit_note_work();
+    if (kit_drawing_skipped) return;
     const Surface* src = kit_surface(handle);
     Surface* dst = draw_target();
     if (!src || !dst || !(scale > 1e-6) || !std::isfinite(scale) || !std::isfinite(angle)) return;
@@ -474,6 +482,7 @@ void kit_draw_image_rotated(int cx, int cy, double scale, double angle, int hand
 }
 
 void kit_draw_image_stretched(int x1, int y1, int x2, int y2, int handle, int transparent) {
+    if (kit_drawing_skipped) return;
     const Surface* src = kit_surface(handle);
     Surface* dst = draw_target();
     const Rect full{x1, y1, x2, y2};
@@ -489,6 +498,7 @@ void kit_draw_image_stretched(int x1, int y1, int x2, int y2, int handle, int tr
 
 void kit_fill_box(int x1, int y1, int x2, int y2, KitColor color) {
     kit_note_work();
+    if (kit_drawing_skipped) return;
     Surface* dst = draw_target();
     if (!dst) return;
     Rect c = intersect({x1, y1, x2, y2}, bounds(*dst));
@@ -505,6 +515,7 @@ void kit_fill_box(int x1, int y1, int x2, int y2, KitColor color) {
 
 void kit_blur_image(int handle, int width, int strength) {
     kit_note_work();
+    if (kit_drawing_skipped) return;
     Surface* s = kit_surface(handle);
     if (!s) return;
     blur_surface(*s, width, strength);
@@ -513,6 +524,7 @@ void kit_blur_image(int handle, int width, int strength) {
 
 void kit_halve_image(int handle) {
     kit_note_work();
+    if (kit_drawing_skipped) return;
     Surface* s = kit_surface(handle);
     if (!s) return;
     halve_surface(*s);

@@ -165,8 +165,9 @@ void fold_to_stereo(const float* __restrict in, int frames, int channels, float*
         const float* s = in + size_t(f) * channels;
         float rest = 0;
         for (int c = 2; c < channels; ++c) rest += finite_or_silence(s[c]);
-        out[2 * f] = (finite_or_silence(s[0]) + 0.5f * rest) / (1 + share);
-        out[2 * f + 1] = (finite_or_silence(s[1]) + 0.5f * rest) / (1 + share);
+        // Huge finite samples can still add up past the float range.
+        out[2 * f] = finite_or_silence((finite_or_silence(s[0]) + 0.5f * rest) / (1 + share));
+        out[2 * f + 1] = finite_or_silence((finite_or_silence(s[1]) + 0.5f * rest) / (1 + share));
     }
 }
 

@@ -149,11 +149,7 @@ void clear_text_transition() {
     present_frame();
 }
 
-void restore_slot(int slot) {
-    if (slot < 1 || slot > 3) return;
-    reset_page_history();
-    fade_sound_out(bgm_sound, 5);
-    clear_text_transition();
+void read_restored_slot(int slot) {
     read_slot_state(slot);
     load_restore_script();
     // A hand-edited position outside the loaded script is brought inside it,
@@ -161,6 +157,14 @@ void restore_slot(int slot) {
     resume_pos = std::clamp(resume_pos, 1, std::max(1, script_end));
     script_pos = resume_pos;
     read_slot_pages(slot);
+}
+
+void restore_slot(int slot) {
+    if (slot < 1 || slot > 3) return;
+    reset_page_history();
+    fade_sound_out(bgm_sound, 5);
+    clear_text_transition();
+    read_restored_slot(slot);
     restore_scene();
     clear_layer(text_shadow_layer);
     clear_layer(text_layer);

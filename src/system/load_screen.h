@@ -5,5 +5,8 @@ extern int load_request;  // 0, or the slot 1..3 the page loop is to restore
 
 void open_load_screen();
 void restore_slot(int slot);
+// Restore's reading of the slot's files: the state, its script (loaded, the
+// frame presented), the resume position brought inside it, the page record.
+void read_restored_slot(int slot);
 void clear_text_transition();  // fades the screen to black
 void reset_load_state();

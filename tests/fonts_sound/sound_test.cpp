@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -537,6 +538,12 @@ TEST_F(Sound, WavCodingsThatPlayStraightFromTheFile) {
         EXPECT_EQ(render_left(5), (std::vector<float>{0.5f, 0, 0, 0, -0.25f})) << format;
         kit_delete_sound(h);
     }
+    // Huge finite samples that add up past the float range when more than two
+    // channels are folded down are silence too, never an infinity.
+    const float huge[4] = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
+    float folded[2] = {1, 1};
+    fold_to_stereo(huge, 1, 4, folded);
+    EXPECT_TRUE(std::isfinite(folded[0]) && std::isfinite(folded[1])) << folded[0] << " " << folded[1];
 }
 
 // Every sound of the demo game plays as the whole-file decode did: the same

@@ -82,6 +82,52 @@ TEST_F(Kit, ClockStepsForPumpSleepAndFlip) {
     EXPECT_EQ(kit_now_ms(), 3000);
 }
 
+TEST_F(Kit, SkippedDrawingLeavesPixelsButFlipsStillCountAndTakeTime) {
+    start();
+    kit_set_draw_target(KIT_BACK_BUFFER);
+    kit_fill_box(0, 0, 800, 600, kit_color(1, 2, 3));
+    kit_flip();
+    const int clock = headless_clock();
+    headless_skip_drawing(true);
+    const int image = kit_make_surface(10, 10, 1);
+    kit_set_draw_target(KIT_BACK_BUFFER);
+    kit_fill_box(0, 0, 800, 600, kit_color(9, 9, 9));
+    kit_draw_image(0, 0, image, 0);
+    kit_draw_text(0, 0, kit_color(255, 255, 255), "%s", "abc");
+    kit_clear_draw_target();
+    kit_flip();
+    EXPECT_EQ(headless_flip_count(), 2);
+    EXPECT_GT(headless_clock(), clock);
+    for (int handle : {KIT_BACK_BUFFER, KIT_FRONT_BUFFER}) {
+        int w = 0, h = 0;
+        const uint32_t* px = kit_image_pixels(handle, &w, &h);
+        ASSERT_NE(px, nullptr);
+        EXPECT_EQ(px[0] & 0xFFFFFF, kit_color(1, 2, 3) & 0xFFFFFF);
+    }
+    // A reset draws again.
+    headless_reset();
+    start();
+    kit_set_draw_target(KIT_BACK_BUFFER);
+    kit_fill_box(0, 0, 800, 600, kit_color(9, 9, 9));
+    int w = 0, h = 0;
+    EXPECT_EQ(kit_image_pixels(KIT_BACK_BUFFER, &w, &h)[0] & 0xFFFFFF, kit_color(9, 9, 9) & 0xFFFFFF);
+}
+
+TEST_F(Kit, PumpStepIsSetAndResetToOneMillisecond) {
+    start();
+    headless_set_pump_ms(20);
+    kit_pump();
+    EXPECT_EQ(headless_clock(), 20);
+    headless_set_pump_ms(0);  // never below one
+    kit_pump();
+    EXPECT_EQ(headless_clock(), 21);
+    headless_set_pump_ms(20);
+    headless_reset();
+    start();
+    kit_pump();
+    EXPECT_EQ(headless_clock(), 1);
+}
+
 TEST_F(Kit, FlipShowsTheBackBufferInTheFrontBuffer) {
     start();
     kit_set_draw_target(KIT_BACK_BUFFER);

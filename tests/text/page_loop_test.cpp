@@ -29,6 +29,31 @@ protected:
     TextScenario scene;
 };
 
+// Drawing skipped on the headless kit (as the fuzzing harnesses run) changes
+// nothing the loop decides: the same cells are walked, with the same flips
+// and clock, the same pages recorded.
+TEST_F(PageLoopTest, SkippedDrawingWalksTheSameWay) {
+    const std::string script = sjis(repeat("あ、「い」――{かん}漢", 40) + "▲\r\n★う●") + "[frame_of.com]" +
+                               sjis(repeat("え", 400) + "■");
+    struct Walk {
+        int pos, flips, clock, pages;
+        bool operator==(const Walk&) const = default;
+    };
+    auto walk = [&](bool skip) {
+        scene.start(script);
+        headless_skip_drawing(skip);
+        bool held = false;
+        TextScenario::run_until([] { return cell_is(script_cell(script_pos), 0x81, 0xA1); },
+                                [&held] { headless_set_key(KIT_KEY_RETURN, held = !held); });
+        return Walk{script_pos, headless_flip_count(), headless_clock(), page_count};
+    };
+    const Walk drawn = walk(false);
+    headless_reset();
+    const Walk skipped = walk(true);
+    EXPECT_EQ(skipped, drawn);
+    EXPECT_GT(drawn.pages, 2);
+}
+
 TEST_F(PageLoopTest, OnlyClosingPunctuationTakesTheHangingPlace) {
     struct Case {
         std::string last;
