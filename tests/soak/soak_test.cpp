@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "commands/sound.h"
@@ -142,8 +144,14 @@ private:
 
 TEST(Soak, LongReadWithSavesAndLoadsKeepsMemoryAndHandles) {
     SystemScenario scene;
-    for (const char* name : {"bg_dawn1.jpg", "bg_room1.jpg", "BGM_0001.wav", "fademask.png", "frame_nomal.png"})
+    for (const char* name : {"bg_dawn1.jpg", "bg_room1.jpg", "BGM_0001.wav", "fademask.png", "frame_nomal.png"}) {
         scene.copy_from_source(std::string("game/data/") + name, std::string("data/") + name);
+        // Dated an hour back, as a game's files are: the kit keeps a decoded
+        // picture only once its file has stopped changing, and that must not
+        // happen to fall between the two measurements.
+        std::filesystem::last_write_time(scene.dir() / "data" / name,
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    }
     ASSERT_NO_FATAL_FAILURE(scene.start(soak_script(turns_total + turns_total / turns_per_cycle + 40)));
     headless_set_key(KIT_KEY_LSHIFT, true);  // characters without their fade
     headless_set_pump_limit(20'000'000);
