@@ -4,36 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tools/common/script_text.h"
+
 namespace {
 
 const char* severity_name(Severity s) { return s == Severity::error ? "error" : "warning"; }
-
-// Length of the UTF-8 sequence at text[i], or 0 when none starts there
-// (overlong forms, surrogates and code points past U+10FFFF are refused).
-size_t utf8_length(const std::string& text, size_t i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char b = byte(i);
-    if (b < 0x80) return 1;
-    size_t n = 0;
-    unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) n = 2;
-    else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3;
-        if (b == 0xE0) lo = 0xA0;
-        if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4;
-        if (b == 0xF0) lo = 0x90;
-        if (b == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + n > text.size()) return 0;
-    if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
-    for (size_t k = 2; k < n; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-    return n;
-}
 
 }  // namespace
 
@@ -70,7 +45,7 @@ std::string json_string(const std::string& text) {
     std::string out = "\"";
     for (size_t i = 0; i < text.size();) {
         const unsigned char b = static_cast<unsigned char>(text[i]);
-        const size_t n = utf8_length(text, i);
+        const size_t n = utf8_length(text.data() + i, text.size() - i);
         if (n == 0) {
             out += "\\ufffd";
             ++i;

@@ -53,6 +53,11 @@ inline std::string display_bytes(const std::string& s) { return display_bytes(s.
 // True when code page 932 has a character for the cell.
 bool has_character(const ScriptCell& c);
 
+// Length of the UTF-8 sequence at the start of text (left bytes readable), or
+// 0 when none starts there (overlong forms, surrogates and values past
+// U+10FFFF included).
+size_t utf8_length(const char* text, size_t left);
+
 // Starts the kit on the headless provider, without a window or a sound
 // device, so that a tool can decode pictures and sounds and run the engine.
 // False when it cannot start.

@@ -11,34 +11,9 @@
 #include <iterator>
 
 #include "platform/kit.h"
+#include "tools/common/script_text.h"
 
 namespace {
-
-// Length of the UTF-8 sequence at the start of text, or 0 when none starts
-// there (overlong forms, surrogates and values past U+10FFFF included).
-size_t utf8_length(const char* text, size_t left) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char b = byte(0);
-    if (b < 0x80) return 1;
-    size_t n = 0;
-    unsigned lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) n = 2;
-    else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3;
-        if (b == 0xE0) lo = 0xA0;
-        if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4;
-        if (b == 0xF0) lo = 0x90;
-        if (b == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (n > left || byte(1) < lo || byte(1) > hi) return 0;
-    for (size_t k = 2; k < n; ++k)
-        if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
-    return n;
-}
 
 // The code point of a valid UTF-8 sequence of n bytes.
 unsigned code_point(const char* text, size_t n) {
