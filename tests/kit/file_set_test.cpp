@@ -12,24 +12,12 @@
 #include <optional>
 #include <string>
 
+#include "harness/child_process.h"
 #include "kit/temp_dir.h"
 #include "platform/file_calls.h"
 #include "platform/kit.h"
 
 namespace {
-
-// Runs fn in a child process: the signal that ended it, or 0 when it ended by itself.
-int run_in_child(const std::function<void()>& fn) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        fn();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-}
 
 // A set of three members, as a slot is, in a scratch folder.
 struct Set {

@@ -14,6 +14,7 @@
 #include <random>
 #include <thread>
 
+#include "harness/child_process.h"
 #include "harness/shift_jis.h"
 #include "platform/file_calls.h"
 #include "system/menu.h"
@@ -25,19 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string script = page_of(sjis("あい")) + page_of(sjis("うえ")) + sjis("■");
-
-// Runs fn in a child process: the signal that ended it, or 0 when it ended by itself.
-int run_in_child(const std::function<void()>& fn) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        fn();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-}
 
 // A save of generation g: every one of the slot's three files tells g.
 void set_generation(int g) {

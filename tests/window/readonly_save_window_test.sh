@@ -38,23 +38,10 @@ cp -r "$game_data" "$work/game/data"
 chmod -R a+rX,a-w "$work/game"
 chown nobody:nogroup "$work/data_home"
 
-start_game() {
+launch_game() {
     (cd "$work/game" && exec setpriv --reuid=nobody --regid=nogroup --clear-groups \
         env HOME=/nonexistent XDG_DATA_HOME="$work/data_home" "$work/velmora") \
         >"$work/velmora.out" 2>"$work/velmora.err" &
-    game_pid=$!
-    pids+=($game_pid)
-    # A search may trip over a window that goes while it looks (BadWindow): again.
-    wid=""
-    for _ in 1 2 3; do
-        wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Velmora$' 2>/dev/null | head -1) || true
-        [ -n "$wid" ] && xwininfo -id "$wid" >/dev/null 2>&1 && break
-        wid=""
-    done
-    [ -n "$wid" ] || fail "no window titled Velmora"
-    read -r ox oy < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4}
-        /Absolute upper-left Y/ {y=$4} END {print x, y}')
-    xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$wid"
 }
 
 source "$(dirname "$0")/slot_steps.sh"

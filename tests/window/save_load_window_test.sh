@@ -29,22 +29,8 @@ source "$(dirname "$0")/desktop_session.sh"
 mkdir -p "$work/game"
 cp -r "$game_data" "$work/game/data"
 
-start_game() {
+launch_game() {
     (cd "$work/game" && exec "$velmora") >"$work/velmora.out" 2>&1 &
-    game_pid=$!
-    pids+=($game_pid)
-    # (A search fails when a window goes away while xdotool walks the tree, as
-    # the kit's first trial window does at start-up: it is asked again.)
-    wid=""
-    for _ in $(seq 200); do
-        wid=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1) || true
-        [ -n "$wid" ] && break
-        sleep 0.1
-    done
-    [ -n "$wid" ] || fail "no window titled Velmora"
-    read -r ox oy < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4}
-        /Absolute upper-left Y/ {y=$4} END {print x, y}')
-    xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$wid"
 }
 
 source "$(dirname "$0")/slot_steps.sh"

@@ -1,7 +1,27 @@
 # slot_steps.sh — sourced by the window tests that save and load through the
-# side menu, after they define fail and start_game (which sets game_pid, wid,
-# ox and oy): waiting for the game to end or to rest, screenshots of its
-# client area, presses it can see, and the menu's open and quit.
+# side menu, after they define fail and launch_game (which starts the player
+# in the background): starting it and finding its window, waiting for it to
+# end or to rest, screenshots of its client area, presses it can see, and the
+# menu's open and quit.
+
+# Starts the player and finds its window: sets game_pid, wid, ox and oy.
+start_game() {
+    launch_game
+    game_pid=$!
+    pids+=($game_pid)
+    # (A search fails when a window goes away while xdotool walks the tree, as
+    # the kit's first trial window does at start-up: it is asked again.)
+    wid=""
+    for _ in $(seq 200); do
+        wid=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1) || true
+        [ -n "$wid" ] && break
+        sleep 0.1
+    done
+    [ -n "$wid" ] || fail "no window titled Velmora"
+    read -r ox oy < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4}
+        /Absolute upper-left Y/ {y=$4} END {print x, y}')
+    xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$wid"
+}
 
 wait_exit() {  # seconds; sets exit_status
     for _ in $(seq $(($1 * 10))); do
