@@ -7,7 +7,9 @@
 //                                       resizable, HiDPI-aware; renderer with vsync requested
 //                                       and a streaming texture of the drawing area; -1 when
 //                                       the video driver, the window or the renderer cannot
-//                                       start. SDL's and ALSA's own messages only when verbose
+//                                       start, or when no display answers (a driver that
+//                                       draws into memory serves only when asked for by name).
+//                                       SDL's and ALSA's own messages only when verbose
 //   [x] provider_pump / pump_until      painting (expose), moving, resizing, focus, close ->
 //                                       close request; F11 and Alt+Enter toggle fullscreen.
 //                                       While the program only waits for input, blocks in the
@@ -46,6 +48,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -635,6 +638,20 @@ void close_pad(SDL_JoystickID id) {
     }
 }
 
+// SDL falls back on drivers that draw into memory when no display answers (no
+// DISPLAY, or a server that went before the player connected): the story
+// would then play its music behind a window no one can see, for ever. Those
+// drivers serve only when SDL_VIDEODRIVER asks for them by name.
+bool on_a_screen() {
+    static constexpr const char* unseen[] = {"offscreen", "dummy", "evdev"};
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!driver) return false;
+    for (const char* name : unseen)
+        if (std::strcmp(driver, name) == 0) return asked && std::strstr(asked, name) != nullptr;
+    return true;
+}
+
 void window_gone() {
     x11_detach();
     win.surface = nullptr;  // the window's own, freed with it
@@ -933,7 +950,16 @@ int provider_init(const ProviderConfig& config) {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "velmora: cannot open a window: %s\n", SDL_GetError());
+        return -1;
+    }
+    if (!on_a_screen()) {
+        std::fprintf(stderr, "velmora: no display to open a window on (DISPLAY and WAYLAND_DISPLAY "
+                             "name none that answers)\n");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return -1;
+    }
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);  // no pads is fine
 
     pacing = Pacing{};

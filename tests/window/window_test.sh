@@ -24,13 +24,24 @@ fail() {
 # ---------------------------------------------------------------- outside X
 
 if [ "$case_name" = failing_video_driver ]; then
-    # A video driver that does not exist: the kit cannot start, nothing runs,
-    # and the status is -1 (255 as the shell sees it).
+    # The kit cannot start: a video driver that does not exist, or no display
+    # at all (SDL would otherwise fall back on a driver that draws into memory
+    # and the story would play behind a window no one sees). Nothing runs, the
+    # status is -1 (255 as the shell sees it), and stderr says why.
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
-    status=0
-    (cd "$work" && SDL_VIDEODRIVER=nonexistent timeout 20 "$velmora") || status=$?
-    [ "$status" = 255 ] || fail "status $status, expected 255"
+    cp -r "$game_data" "$work/data"
+    while IFS='|' read -r setting said; do
+        status=0
+        # shellcheck disable=SC2086
+        (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR $setting \
+            SDL_AUDIODRIVER=dummy timeout 20 "$velmora") 2>"$work/err" || status=$?
+        [ "$status" = 255 ] || fail "$setting: status $status, expected 255"
+        grep -q "^velmora: $said" "$work/err" || fail "$setting: stderr does not say '$said': $(cat "$work/err")"
+    done <<'CASES'
+SDL_VIDEODRIVER=nonexistent|cannot open a window
+DISPLAY=:4242|no display to open a window on
+CASES
     echo "PASS [$case_name]"
     exit 0
 fi
