@@ -63,11 +63,9 @@ need_display() {
   [ -n "${DISPLAY:-}" ] && return 0
   [ -n "$x_note" ] && return 1
   if ! command -v Xvfb >/dev/null; then x_note="no X server (DISPLAY unset, Xvfb missing)"; return 1; fi
-  Xvfb -displayfd 3 -screen 0 1920x1440x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  xvfb=$!
-  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-  if [ ! -s "$work/display" ]; then x_note="Xvfb did not start"; return 1; fi
-  export DISPLAY=":$(cat "$work/display")"
+  source tests/window/x_server.sh
+  if ! start_x_server 1920x1440x24; then x_note="Xvfb did not start"; xvfb=""; return 1; fi
+  export DISPLAY=$display
 }
 
 # Runs one executable (filtered to `pattern` unless empty) and leaves its

@@ -92,10 +92,13 @@ fi
 # ---------------------------------------------------------------- game_folder, inside X
 
 if [ -z "${WINDOW_TEST_INNER:-}" ]; then
-    for tool in xvfb-run openbox xdotool xwininfo import convert; do
+    for tool in Xvfb openbox xdotool xwininfo import convert; do
         command -v "$tool" >/dev/null || fail "$tool is not installed (tools/install-deps.sh)"
     done
-    exec env WINDOW_TEST_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$@"
+    source "$source_dir/tests/window/x_server.sh"
+    status=0
+    run_in_x_server 1280x1024x24 env WINDOW_TEST_INNER=1 bash "$0" "$@" || status=$?
+    exit "$status"
 fi
 
 source "$source_dir/tests/window/desktop_session.sh"

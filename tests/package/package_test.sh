@@ -21,11 +21,14 @@ fail() {
 }
 
 if [ -z "${WINDOW_TEST_INNER:-}" ]; then
-    for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate file xvfb-run openbox xdotool xwininfo \
+    for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate file Xvfb openbox xdotool xwininfo \
                 import compare; do
         command -v "$tool" >/dev/null || fail "$tool is not installed (tools/install-deps.sh)"
     done
-    exec env WINDOW_TEST_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$@"
+    source "$source_dir/tests/window/x_server.sh"
+    status=0
+    run_in_x_server 1280x1024x24 env WINDOW_TEST_INNER=1 bash "$0" "$@" || status=$?
+    exit "$status"
 fi
 
 source "$source_dir/tests/window/desktop_session.sh"

@@ -4,7 +4,7 @@
 # page wait and moves on; Ctrl held skips a page read in an earlier run; A
 # turns auto mode on, pages move on by themselves and the title says so.
 #
-# Runs itself again inside a fresh X server (xvfb-run -a) with openbox as the
+# Runs itself again inside a fresh X server with openbox as the
 # window manager. Exit status 0 is a pass. Set WINDOW_TEST_SHOTS to a folder
 # to keep the screenshots.
 set -euo pipefail
@@ -19,11 +19,13 @@ fail() {
 }
 
 if [ -z "${WINDOW_TEST_INNER:-}" ]; then
-    for tool in xvfb-run openbox xdotool xwininfo import convert iconv; do
+    for tool in Xvfb openbox xdotool xwininfo import convert iconv; do
         command -v "$tool" >/dev/null || fail "$tool is not installed (tools/install-deps.sh)"
     done
-    exec env WINDOW_TEST_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        bash "$0" "$@"
+    source "$(dirname "$0")/x_server.sh"
+    status=0
+    run_in_x_server 1280x1024x24 env WINDOW_TEST_INNER=1 bash "$0" "$@" || status=$?
+    exit "$status"
 fi
 
 source "$(dirname "$0")/desktop_session.sh"  # XDG_DATA_HOME is in the scratch folder too

@@ -5,7 +5,7 @@
 # XDG_DATA_HOME, nothing is written beside data/, and after a restart the
 # slot loads back to the saved page, pixel for pixel.
 #
-# Runs itself again inside a fresh X server (xvfb-run -a, access control off
+# Runs itself again inside a fresh X server (access control off
 # so that another user may connect) with openbox as the window manager and
 # drives the window with xdotool. Exit status 0 is a pass. Set
 # WINDOW_TEST_SHOTS to a folder to keep the screenshots.
@@ -20,11 +20,15 @@ fail() {
 }
 
 if [ -z "${WINDOW_TEST_INNER:-}" ]; then
-    for tool in xvfb-run openbox xdotool xwininfo import compare setpriv; do
+    for tool in Xvfb openbox xdotool xwininfo import compare setpriv; do
         command -v "$tool" >/dev/null || fail "$tool is not installed (tools/install-deps.sh)"
     done
     id nobody >/dev/null 2>&1 || fail "no user nobody"
-    exec env WINDOW_TEST_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -ac" bash "$0" "$@"
+    source "$(dirname "$0")/x_server.sh"
+    x_server_options=(-ac)
+    status=0
+    run_in_x_server 1280x1024x24 env WINDOW_TEST_INNER=1 bash "$0" "$@" || status=$?
+    exit "$status"
 fi
 
 source "$(dirname "$0")/desktop_session.sh"

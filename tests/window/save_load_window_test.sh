@@ -4,7 +4,7 @@
 # through the side menu, quit, start again, load slot 1, and see the saved
 # page come back pixel for pixel.
 #
-# Runs itself again inside a fresh X server (xvfb-run -a) with openbox as the
+# Runs itself again inside a fresh X server with openbox as the
 # window manager and drives the window with xdotool. Exit status 0 is a pass.
 # Set WINDOW_TEST_SHOTS to a folder to keep the screenshots.
 set -euo pipefail
@@ -17,11 +17,13 @@ fail() {
 }
 
 if [ -z "${WINDOW_TEST_INNER:-}" ]; then
-    for tool in xvfb-run openbox xdotool xwininfo import compare; do
+    for tool in Xvfb openbox xdotool xwininfo import compare; do
         command -v "$tool" >/dev/null || fail "$tool is not installed (tools/install-deps.sh)"
     done
-    exec env WINDOW_TEST_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        bash "$0" "$@"
+    source "$(dirname "$0")/x_server.sh"
+    status=0
+    run_in_x_server 1280x1024x24 env WINDOW_TEST_INNER=1 bash "$0" "$@" || status=$?
+    exit "$status"
 fi
 
 source "$(dirname "$0")/desktop_session.sh"

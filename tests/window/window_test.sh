@@ -53,22 +53,7 @@ music_page() {  # file
         iconv -f UTF-8 -t CP932 >"$1"
 }
 
-# Starts an X server on a display it picks itself (-displayfd), so tests
-# running side by side never race for the same number; sets xvfb (its pid)
-# and display.
-start_x_server() {  # screen
-    local displayfile
-    displayfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$displayfile" 2>/dev/null &
-    xvfb=$!
-    for _ in $(seq 100); do
-        [ -s "$displayfile" ] && break
-        sleep 0.1
-    done
-    display=":$(head -1 "$displayfile")"
-    rm -f "$displayfile"
-    [ "$display" != ":" ] || { kill "$xvfb" 2>/dev/null; fail "Xvfb did not start"; }
-}
+source "$(dirname "$0")/x_server.sh"
 
 if [ "$case_name" = lost_server ]; then
     # The X server goes away under a running player, ten times, at moments
@@ -85,7 +70,7 @@ if [ "$case_name" = lost_server ]; then
     round=0
     for delay in 0.1 0.4 0.8 1.2 1.6 2.0 2.5 0.2 0.6 1.0; do
         round=$((round + 1))
-        start_x_server 1280x1024x24
+        start_x_server 1280x1024x24 || fail "Xvfb did not start"
         status=0
         (
             ulimit -c unlimited 2>/dev/null || true
@@ -93,10 +78,12 @@ if [ "$case_name" = lost_server ]; then
             DISPLAY=$display SDL_AUDIODRIVER=dummy exec "$velmora"
         ) >"$work/out" 2>"$work/err" &
         player=$!
+        shown=no
         for _ in $(seq 150); do
-            DISPLAY=$display xdotool search --onlyvisible --name '^Velmora$' >/dev/null 2>&1 && break
+            DISPLAY=$display xdotool search --onlyvisible --name '^Velmora$' >/dev/null 2>&1 && { shown=yes; break; }
             sleep 0.1
         done
+        [ "$shown" = yes ] || fail "round $round: no window in 15 s ($(head -c 300 "$work/err"))"
         sleep "$delay"
         kill "$xvfb"
         wait "$xvfb" 2>/dev/null || true
@@ -122,7 +109,7 @@ if [ -z "${WINDOW_TEST_INNER:-}" ]; then
         scaled_window) screen=1920x1440x24 ;;
         *) screen=1280x1024x24 ;;
     esac
-    start_x_server "$screen"
+    start_x_server "$screen" || fail "Xvfb did not start"
     status=0
     DISPLAY=$display WINDOW_TEST_INNER=1 WINDOW_TEST_XVFB=$xvfb bash "$0" "$@" || status=$?
     kill "$xvfb" 2>/dev/null || true
