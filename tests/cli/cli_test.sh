@@ -112,25 +112,9 @@ start() {  # name args...
     last_pid=$!
 }
 
-# The player's window id, or nothing after 15 s. Searched again and again
-# rather than with --sync: a window of the player before, which the window
-# manager is still taking down, makes a search fail with BadWindow.
-find_window() {
-    local id
-    for _ in $(seq 75); do
-        id=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1 || true)
-        [ -n "$id" ] && { echo "$id"; return; }
-        sleep 0.2
-    done
-}
-
-geometry() {  # window -> "x y"
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'
-}
-
 screenshot() {  # window file -> the client area
     local x y
-    read -r x y <<<"$(geometry "$1")"
+    read -r x y _ _ <<<"$(geometry "$1")"
     import -window root -crop "800x600+$x+$y" +repage "$2"
     if [ -n "${WINDOW_TEST_SHOTS:-}" ]; then
         mkdir -p "$WINDOW_TEST_SHOTS"
@@ -142,16 +126,6 @@ brightest() {  # file x y w h
     convert "$1" -crop "$4x$5+$2+$3" +repage -format '%[fx:int(255*maxima)]' info:
 }
 
-wait_exit() {  # pid seconds; sets exit_status
-    for _ in $(seq $(($2 * 10))); do
-        kill -0 "$1" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$1" 2>/dev/null && fail "process $1 still running after $2 s"
-    exit_status=0
-    wait "$1" || exit_status=$?
-}
-
 # What the player wrote to stderr: its own lines only, since the platform
 # libraries' chatter (ALSA on a machine without a sound card) is quiet unless
 # --verbose asks for it.
@@ -160,8 +134,7 @@ own_stderr() {  # name
 }
 
 close_window() {  # window pid
-    xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
-    sleep 0.3
+    activate "$1"
     xdotool key alt+F4
     wait_exit "$2" 10
     [ "$exit_status" = 0 ] || fail "status $exit_status after closing, expected 0"
@@ -174,8 +147,7 @@ printf '\xe3\x81\x82\xe3\x81\x84\xe3\x81\x86\xe3\x81\x88\xe3\x81\x8a\r\n\xe2\x96
 
 # A relative game folder with a blank in its name, from another folder.
 start story "../My Games/story"
-wid=$(find_window)
-[ -n "$wid" ] || fail "no window for a game folder given as an argument"
+wid=$(find_window Velmora) || fail "no window for a game folder given as an argument"
 sleep 2.5
 screenshot "$wid" "$work/story.png"
 [ "$(brightest "$work/story.png" 740 30 28 140)" -ge 200 ] || fail "the first page is not shown"
@@ -184,8 +156,7 @@ close_window "$wid" "$last_pid"
 
 # A folder without data/: the message on the screen, one line on stderr.
 start empty "$work/no game"
-wid=$(find_window)
-[ -n "$wid" ] || fail "no window for a folder without data/"
+wid=$(find_window Velmora) || fail "no window for a folder without data/"
 sleep 1.5
 screenshot "$wid" "$work/no_game.png"
 for y in 30 54 78 118 142; do

@@ -117,18 +117,9 @@ first_column_light() {  # file
 # to the first click mark, where it waits for the reader). Fails when that
 # does not happen within a minute.
 settled_shot() {  # file
-    local wid="" x y
-    # Searched again and again rather than with --sync: the window of the
-    # player before, which the window manager is still taking down, makes a
-    # search fail with BadWindow.
-    for _ in $(seq 75); do
-        wid=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1 || true)
-        [ -n "$wid" ] && break
-        sleep 0.2
-    done
-    [ -n "$wid" ] || fail "no window titled Velmora"
-    read -r x y < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-        END {print x, y}')
+    local wid x y
+    wid=$(find_window Velmora)
+    read -r x y _ _ <<<"$(geometry "$wid")"
     xdotool mousemove $((x + 400)) $((y + 300))
     local previous="$work/previous.png"
     import -window root -crop "800x600+$x+$y" +repage "$previous"
@@ -152,8 +143,7 @@ settled_shot() {  # file
 }
 
 stop() {  # pid
-    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
-    sleep 0.3
+    activate "$window"
     xdotool key alt+F4
     for _ in $(seq 100); do
         kill -0 "$1" 2>/dev/null || break

@@ -49,18 +49,9 @@ start_game() {
     (cd "$work/game" && exec "$velmora") >"$work/velmora.out" 2>"$work/velmora.err" &
     game_pid=$!
     pids+=($game_pid)
-    # A search can trip over a window that goes away while it walks the tree
-    # (the toolkit's own short-lived ones): try again.
-    wid=""
-    for _ in $(seq 30); do
-        wid=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1) || true
-        [ -n "$wid" ] && break
-        sleep 0.5
-    done
-    [ -n "$wid" ] || fail "no window titled Velmora"
-    read -r ox oy < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4}
-        /Absolute upper-left Y/ {y=$4} END {print x, y}')
-    xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$wid"
+    wid=$(find_window Velmora)
+    read -r ox oy _ _ <<<"$(geometry "$wid")"
+    activate "$wid"
     xdotool mousemove $((ox + 400)) $((oy + 300))
 }
 

@@ -1,7 +1,7 @@
 # slot_steps.sh — sourced by the window tests that save and load through the
 # side menu, after they define fail and launch_game (which starts the player
 # in the background): starting it and finding its window, waiting for it to
-# end or to rest, screenshots of its client area, presses it can see, and the
+# rest, screenshots of its client area, presses it can see, and the
 # menu's open and quit.
 
 # Starts the player and finds its window: sets game_pid, wid, ox and oy.
@@ -9,28 +9,9 @@ start_game() {
     launch_game
     game_pid=$!
     pids+=($game_pid)
-    # (A search fails when a window goes away while xdotool walks the tree, as
-    # the kit's first trial window does at start-up: it is asked again.)
-    wid=""
-    for _ in $(seq 200); do
-        wid=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1) || true
-        [ -n "$wid" ] && break
-        sleep 0.1
-    done
-    [ -n "$wid" ] || fail "no window titled Velmora"
-    read -r ox oy < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4}
-        /Absolute upper-left Y/ {y=$4} END {print x, y}')
-    xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$wid"
-}
-
-wait_exit() {  # seconds; sets exit_status
-    for _ in $(seq $(($1 * 10))); do
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$game_pid" 2>/dev/null && fail "the program is still running after $1 s"
-    exit_status=0
-    wait "$game_pid" || exit_status=$?
+    wid=$(find_window Velmora)
+    read -r ox oy _ _ <<<"$(geometry "$wid")"
+    activate "$wid"
 }
 
 # The client area as a picture.
@@ -85,6 +66,6 @@ quit_game() {
     press 40 470  # quit
     sleep 1
     press 290 330  # yes
-    wait_exit 10
+    wait_exit "$game_pid" 10
     [ "$exit_status" = 0 ] || fail "quit ended with status $exit_status"
 }

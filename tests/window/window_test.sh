@@ -130,41 +130,6 @@ start() {  # name folder program [arguments]
     last_pid=$!
 }
 
-# (A search fails when a window goes away while xdotool walks the tree, as the
-# kit's first trial window does at start-up: it is asked again.)
-find_window() {  # title -> window id
-    local id=""
-    for _ in $(seq 200); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
-        [ -n "$id" ] && break
-        sleep 0.1
-    done
-    [ -n "$id" ] || fail "no window titled '$1'"
-    echo "$id"
-}
-
-# Client-area origin and size as the X server sees them.
-geometry() {  # window -> "x y w h"
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-        /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print x, y, w, h}'
-}
-
-activate() {
-    xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
-    sleep 0.3
-}
-
-# Waits for a process to end and sets exit_status; fails after a timeout.
-wait_exit() {  # pid seconds
-    for _ in $(seq $(($2 * 10))); do
-        kill -0 "$1" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$1" 2>/dev/null && fail "process $1 still running after $2 s"
-    exit_status=0
-    wait "$1" || exit_status=$?
-}
-
 # The latest report line of a probe, after giving it time to see a change.
 report() {  # name
     sleep 0.35
