@@ -33,3 +33,7 @@ void report_missing_file(const char* path) { report_line("missing file %s", path
 void report_script_open_failed(const char* path) {
     report_line("cannot open the script %s", path ? path : "");
 }
+
+void report_refused_path(const char* file, int line, const char* path, const char* why) {
+    report_line("%s line %d: refused the path %s (%s)", file ? file : "", line, path ? path : "", why ? why : "");
+}

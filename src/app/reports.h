@@ -1,6 +1,8 @@
 // reports.h — one line on the terminal for every report the screen shows, so
-// an author running the player from a terminal sees which file was missing.
-// Nothing else is written in a normal run.
+// an author running the player from a terminal sees which file was missing,
+// and one for a path in a save file that the player refused to open (the
+// screen only shows the slot as NO DATA). Nothing else is written in a
+// normal run.
 #pragma once
 
 #include <cstdio>
@@ -9,6 +11,9 @@
 void report_missing_file(const char* path);
 // "velmora: cannot open the script data/000_0002.txt" — beside "ファイルオープン失敗".
 void report_script_open_failed(const char* path);
+// "velmora: save_01.txt line 4: refused the path /etc/passwd (absolute)" — a
+// path read from a file that the player will not open; the slot shows NO DATA.
+void report_refused_path(const char* file, int line, const char* path, const char* why);
 // "velmora: " and the formatted text as one line: control bytes (a newline in
 // a file name, say) become '?', and the line ends in one newline.
 void report_line(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -8,6 +8,7 @@
 #include "app/layers.h"
 #include "app/program_texts.h"
 #include "app/reports.h"
+#include "commands/data_paths.h"
 #include "commands/effects.h"
 #include "commands/jump.h"
 #include "commands/pictures.h"
@@ -109,15 +110,13 @@ const char* built_in_name(int index) { return index >= 0 && index < built_in_cou
 
 bool command_names_file(const char (&name)[9]) {
     if (std::memchr(name, 0, 8) != nullptr) return false;
-    // A ".." step before a separator climbs out of data/. The last step always
-    // gets "." and the extension appended, so it is an ordinary file name.
-    int step_start = 0;
-    for (int i = 0; i < 8; ++i) {
-        if (name[i] != '/' && name[i] != '\\') continue;
-        if (i - step_start == 2 && name[step_start] == '.' && name[step_start + 1] == '.') return false;
-        step_start = i + 1;
-    }
-    return true;
+    // The extension is not needed: it only lengthens the last step, which can
+    // then never be "..".
+    char path[16];
+    std::memcpy(path, "data/", 5);
+    std::memcpy(path + 5, name, 8);
+    std::memcpy(path + 13, ".x", 3);
+    return path_within_data(path);
 }
 
 bool file_exists(const char* path) {

@@ -62,7 +62,7 @@ void reset_dispatch_state();
 extern void (*command_observer)(const CommandInfo& command, int bracket, bool finished);
 
 // True when "data/" + name + "." + extension is a file name inside data/:
-// the name holds no zero byte and no ".." step climbs out of the folder.
+// the name holds no zero byte and the path keeps to path_within_data.
 bool command_names_file(const char (&name)[9]);
 // 1 when the file can be opened for reading (it is closed again at once).
 bool file_exists(const char* path);

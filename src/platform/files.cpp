@@ -151,6 +151,20 @@ int kit_file_exists(const char* path) {
     return access(path, R_OK) == 0 ? 1 : 0;
 }
 
+int kit_file_within_working_folder(const char* path) {
+    if (!path || !*path) return -1;
+    // Both real paths: every symbolic link followed, "." and ".." gone.
+    std::unique_ptr<char, decltype(&std::free)> file(realpath(path, nullptr), &std::free);
+    if (!file) return errno == ENOENT || errno == ENOTDIR ? -1 : 0;
+    std::unique_ptr<char, decltype(&std::free)> here(realpath(".", nullptr), &std::free);
+    if (!here) return 0;
+    // With the slash, a sibling folder whose name merely begins with the
+    // working directory's ("/games/a2" beside "/games/a") is outside.
+    std::string folder = here.get();
+    if (folder.back() != '/') folder += '/';
+    return std::strncmp(file.get(), folder.c_str(), folder.size()) == 0 ? 1 : 0;
+}
+
 void kit_file_seek(int handle, int offset) {
     if (OpenFile* f = file_of(handle)) f->pos = offset < 0 ? 0 : offset;
 }

@@ -145,6 +145,11 @@ int kit_file_size(const char* path);  // -1 when it cannot be opened or is over 
 // 1 when path is a regular file that could be opened for reading, else 0.
 // Reads nothing.
 int kit_file_exists(const char* path);
+// Where path leads once every symbolic link in it is followed: 1 to a place
+// inside the working directory, 0 outside it (or when the way cannot be
+// followed: a loop of links, a folder that may not be searched), -1 when
+// nothing is there. Opens nothing.
+int kit_file_within_working_folder(const char* path);
 void kit_file_seek(int handle, int offset);
 int kit_file_read_byte(int handle);  // 0xFF past the end, 0 for an invalid handle
 void kit_file_close(int handle);     // 0 and -1 ignored

@@ -3,6 +3,7 @@
 #include "system/load_screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/layers.h"
 #include "app/program_texts.h"
@@ -149,8 +150,25 @@ void clear_text_transition() {
     present_frame();
 }
 
+namespace {
+
+// A slot refused on reading (changed since the load screen offered it) takes
+// nothing from its files: the page being read begins again, as it would after
+// saving and loading it at once.
+void replay_current_page() {
+    std::memcpy(bg_path, page_bg_path, sizeof bg_path);
+    page_count = std::max(page_count - 1, 0);
+    script_pos = resume_pos;
+}
+
+}  // namespace
+
 void read_restored_slot(int slot) {
-    read_slot_state(slot);
+    if (!read_slot_state(slot)) {
+        replay_current_page();
+        return;
+    }
+    reset_page_history();
     load_restore_script();
     // A hand-edited position outside the loaded script is brought inside it,
     // so the page replayed is one the script holds.
@@ -161,7 +179,6 @@ void read_restored_slot(int slot) {
 
 void restore_slot(int slot) {
     if (slot < 1 || slot > 3) return;
-    reset_page_history();
     fade_sound_out(bgm_sound, 5);
     clear_text_transition();
     read_restored_slot(slot);

@@ -7,6 +7,8 @@ void open_load_screen();
 void restore_slot(int slot);
 // Restore's reading of the slot's files: the state, its script (loaded, the
 // frame presented), the resume position brought inside it, the page record.
+// A slot whose paths are refused gives nothing: the page being read is
+// replayed from its start instead.
 void read_restored_slot(int slot);
 void clear_text_transition();  // fades the screen to black
 void reset_load_state();

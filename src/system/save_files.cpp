@@ -22,6 +22,10 @@
 //     a full page record), so a huge or endless file costs nothing;
 //   - a slot counts as used only when its state file has all eleven lines and
 //     its script path fits the field and opens; anything else shows as empty;
+//   - the script, music and background paths are outside input too (a save
+//     file may come from another reader): each must keep to the rule of
+//     commands/data_paths.h, or the slot shows as empty, is never loaded, and
+//     the refused line is told on the terminal;
 //   - the page count is kept within page_starts, page starts within the
 //     script buffer, the two flags to 0 or 1; restore_slot keeps resume_pos
 //     inside the loaded script.
@@ -36,6 +40,8 @@
 #include <vector>
 
 #include "app/program_texts.h"
+#include "app/reports.h"
+#include "commands/data_paths.h"
 #include "commands/dispatch.h"
 #include "commands/sound.h"
 #include "platform/kit.h"
@@ -228,6 +234,33 @@ int read_number(LineReader& reader, int current) {
 
 int read_flag(LineReader& reader, int current) { return read_number(reader, current) == 1 ? 1 : 0; }
 
+// Lines 2 to 4 of a state file: the script, the music and the background.
+constexpr int first_path_line = 2;
+constexpr int path_lines = 3;
+using PathLines = char[path_lines][256];
+
+// The rule for a path line of a state file, with the format's own bound; a
+// refusal is told on the terminal with the file and the line.
+PathVerdict judge_saved_path(const std::string& file, int line, const char* path) {
+    PathCheck check = std::strlen(path) < size_t(path_limit)
+                          ? check_path_from_file(path)
+                          : PathCheck{PathVerdict::refused, "longer than a saved path can be"};
+    if (check.verdict == PathVerdict::refused) report_refused_path(file.c_str(), line, path, check.why);
+    return check.verdict;
+}
+
+// False when any of the first count path lines of a state file is refused
+// (each refusal is told). verdicts receives the verdict on each line judged.
+bool saved_paths_allowed(const std::string& file, const PathLines& paths, int count,
+                         PathVerdict (&verdicts)[path_lines]) {
+    bool allowed = true;
+    for (int i = 0; i < count; ++i) {
+        verdicts[i] = judge_saved_path(file, first_path_line + i, paths[i]);
+        if (verdicts[i] == PathVerdict::refused) allowed = false;
+    }
+    return allowed;
+}
+
 // Replaces the slot's state and page list, and its thumbnail when one is
 // given, as one. 0, or the errno of the failure, which is also told on stderr.
 int commit_slot(int slot, const std::vector<uint8_t>& thumbnail, const std::string& state, const std::string& list) {
@@ -284,45 +317,64 @@ SlotProbe probe_slot(int slot, int limit) {
         return probe;
     }
     LineReader reader{state_file};
-    // The path is judged as restore reads it: a path longer than its field
+    // The paths are judged as restore reads them: a path longer than its field
     // could not be loaded back, so such a slot is not offered.
-    char path[256] = "";
+    PathLines paths = {};
     int lines = 0;
     if (reader.next(probe.line1, limit)) ++lines;
-    if (reader.next(path, sizeof path)) ++lines;
+    for (auto& path : paths)
+        if (reader.next(path, sizeof path)) ++lines;
     char scratch[number_limit];
     while (lines < state_lines && reader.next(scratch, sizeof scratch)) ++lines;
-
-    const bool path_fits = path[0] != '\0' && std::strlen(path) < size_t(path_limit);
-    // Whether the script opens is asked without reading it: the path may
-    // name any file the reader chose.
-    const bool script_opens = path_fits && kit_file_size(path) >= 0;
-    const bool used = lines == state_lines && std::strcmp(probe.line1, empty_marker) != 0 && script_opens;
-    probe.state = used ? SlotState::used : SlotState::empty;
     close_file(state_file);
+    if (lines != state_lines || std::strcmp(probe.line1, empty_marker) == 0) return probe;
+
+    PathVerdict verdicts[path_lines];
+    const bool allowed = saved_paths_allowed(p.state, paths, path_lines, verdicts);
+    // Whether the script opens is asked without reading it. Music and a
+    // background may be blank or gone: restore then goes without them.
+    const bool script_opens = verdicts[0] == PathVerdict::inside && kit_file_size(paths[0]) >= 0;
+    if (allowed && script_opens) probe.state = SlotState::used;
     return probe;
 }
 
-void read_slot_state(int slot) {
-    if (!valid_slot(slot)) return;
+bool read_slot_state(int slot) {
+    if (!valid_slot(slot)) return false;
     settle_slot(slot);
-    const int handle = open_limited(slot_paths(slot).state, state_file_limit);
+    const std::string file = slot_paths(slot).state;
+    const int handle = open_limited(file, state_file_limit);
     LineReader reader{handle};
+    // Everything is read before anything is taken, so a refused path leaves
+    // the engine as it was. A line missing at the end leaves its value as it was.
+    char* const path_fields[path_lines] = {script_path, bgm_path, bg_path};
+    PathLines paths;
+    int paths_read = 0;
+    char spares[4][32];
+    std::memcpy(spares, spare_strings, sizeof spares);
     char date[30];
     reader.next(date, sizeof date);
-    reader.next(script_path, path_limit);
-    reader.next(bgm_path, path_limit);
-    reader.next(bg_path, path_limit);
-    reader.next(spare_strings[1], path_limit);
-    reader.next(spare_strings[2], spare_limit);
-    reader.next(spare_strings[3], spare_limit);
+    while (paths_read < path_lines && reader.next(paths[paths_read], sizeof paths[paths_read])) ++paths_read;
+    reader.next(spares[1], path_limit);
+    reader.next(spares[2], spare_limit);
+    reader.next(spares[3], spare_limit);
+    const int count = read_number(reader, page_count);
+    const int resume = read_number(reader, resume_pos);
+    const int frame = read_flag(reader, frame_visible);
+    const int dim = read_flag(reader, dim_flag);
+    close_file(handle);
+
+    PathVerdict verdicts[path_lines];
+    if (!saved_paths_allowed(file, paths, paths_read, verdicts)) return false;
+    // An allowed path is shorter than path_limit, so it fits its field.
+    for (int i = 0; i < paths_read; ++i) std::memcpy(path_fields[i], paths[i], std::strlen(paths[i]) + 1);
+    std::memcpy(spare_strings, spares, sizeof spares);
     // page_count is the saved count: the restored page's first character
     // records its start as entry count and moves page_count to count + 1.
-    page_count = clamp_value(read_number(reader, page_count), 0, page_starts_capacity - 1);
-    resume_pos = read_number(reader, resume_pos);
-    frame_visible = read_flag(reader, frame_visible);
-    dim_flag = read_flag(reader, dim_flag);
-    close_file(handle);
+    page_count = clamp_value(count, 0, page_starts_capacity - 1);
+    resume_pos = resume;
+    frame_visible = frame;
+    dim_flag = dim;
+    return true;
 }
 
 void read_slot_pages(int slot) {

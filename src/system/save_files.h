@@ -21,7 +21,9 @@ struct SlotProbe {
 int write_slot_files(int slot);
 int write_empty_slot(int slot);
 SlotProbe probe_slot(int slot, int limit);
-void read_slot_state(int slot);
+// False when a path in the slot was refused (see save_files.cpp); the engine
+// then keeps its own state, nothing of the slot taken.
+bool read_slot_state(int slot);
 void read_slot_pages(int slot);
 void draw_slot_thumbnail(int slot, int y, int target);
 // Finishes or discards a save that a kill or a crash cut short, in every slot,
