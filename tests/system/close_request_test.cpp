@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "harness/shift_jis.h"
@@ -75,6 +76,8 @@ const CloseCase cases[] = {
     {"effect_played_to_its_end", "[se_long1.wav]", 2000, {}},
 };
 
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
 class CloseRequest : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(CloseRequest, EndsTheRunWithZeroWithinAHundredMilliseconds) {
@@ -117,9 +120,10 @@ TEST_P(CloseRequest, EndsTheRunWithZeroWithinAHundredMilliseconds) {
     EXPECT_EQ(status, 0) << "status 1: the run went on after the close";
     EXPECT_LE(headless_clock() - closed_at, close_latency_ms);
     EXPECT_FALSE(headless_window_open());
-    if (std::string(c.name) == "save_screen_after_a_save")
+    if (std::string(c.name) == "save_screen_after_a_save") {
         EXPECT_NE(scene.read("save_01.txt").find("data/000_0001.txt"), std::string::npos)
             << "the save was not kept";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLoop, CloseRequest, ::testing::ValuesIn(cases),
