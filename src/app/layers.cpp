@@ -2,6 +2,7 @@
 // present_frame, fade_in_scene, clear_layer.
 #include "app/layers.h"
 
+#include "app/timing.h"
 #include "platform/kit.h"
 
 int bg_layer = -1, scene_layer = -1, frame_layer = -1, text_layer = -1, text_shadow_layer = -1,
@@ -54,7 +55,7 @@ void reset_layers_state() {
 }
 
 void present_frame() {
-    kit_pump();  // the result is the loops' business, not the frame's
+    pump_messages();  // a close request ends the program here; the result is the loops' business
     kit_flip();
 }
 
@@ -90,7 +91,7 @@ void cross_fade_to_overlay(int step) {
         kit_set_blend(KIT_BLEND_ALPHA, alpha);
         kit_draw_image(0, 0, overlay_layer, 1);
         present_frame();
-        kit_pump();
+        pump_messages();
     }
 }
 

@@ -1,6 +1,7 @@
 // timing.cpp — the program's own polling primitives over the kit's input and clock.
 #include "app/timing.h"
 
+#include "app/shell.h"
 #include "platform/kit.h"
 
 namespace {
@@ -9,6 +10,22 @@ namespace {
 int elapsed_since(int t0, int now) { return int((unsigned(now) - unsigned(t0)) & 0x7FFFFFFFu); }
 
 }  // namespace
+
+void serve_close_request() {
+    if (kit_close_requested()) end_program();
+}
+
+int pump_messages() {
+    const int result = kit_pump();
+    serve_close_request();
+    return result;
+}
+
+int pump_messages_until(int deadline_ms) {
+    const int result = kit_pump_until(deadline_ms);
+    serve_close_request();
+    return result;
+}
 
 int mouse_in_rect(int x1, int y1, int x2, int y2) {
     if (!kit_window_active()) return 0;
@@ -24,10 +41,10 @@ void wait_ms(int ms) {
     // it from carrying the wait past its end.
     const int deadline = int((unsigned(t0) + unsigned(ms)) & 0x7FFFFFFFu);
     while (elapsed_since(t0, kit_now_ms()) < ms) {
-        if (kit_pump_until(deadline) == -1) return;
+        if (pump_messages_until(deadline) == -1) return;
     }
 }
 
 void wait_mouse_release() {
-    while (kit_mouse_buttons() & KIT_MOUSE_LEFT) kit_pump();
+    while (kit_mouse_buttons() & KIT_MOUSE_LEFT) pump_messages();
 }

@@ -60,7 +60,7 @@ void fill_black_wipe() {
     for (int offset = 0; offset <= 100; ++offset) {
         for (int x = 0; x < 800; x += 50) {
             kit_draw_image_part(x, 0, offset, 0, 50, 600, fill_black_image, 1);
-            kit_pump();
+            pump_messages();
         }
         present_frame();
         wait_ms(20);
@@ -79,7 +79,7 @@ void curtain_from_right() {
     for (int x = 800; x >= -150; x -= 10) {
         kit_draw_image(x, 0, fill_black_image, 1);
         present_frame();
-        kit_pump();
+        pump_messages();
     }
     fill_scene(black);
     clear_layer(KIT_BACK_BUFFER);

@@ -45,7 +45,7 @@ void strip_wipe() {
     for (int offset = 100; offset >= 0; offset -= 3) {
         kit_draw_image(0, 0, scene_layer, 0);
         for (int x = 0; x < 800; x += 50) kit_draw_image_part(x, 0, offset, 0, 50, 600, fademask_image, 1);
-        kit_pump();
+        pump_messages();
         wait_ms(10);
         present_frame();
     }

@@ -126,7 +126,9 @@ int kit_mouse_buttons();
 void kit_mouse_position(int* x, int* y);
 int kit_window_active();
 int kit_close_requested();
-void kit_wait_any_input();  // waits for release, then a press; sleeps 1 ms a poll
+// Waits for release, then a press; sleeps 1 ms a poll. Returns early when the
+// window is gone or a close is requested.
+void kit_wait_any_input();
 int kit_now_ms();           // 31-bit milliseconds, wraps to 0
 // Mouse wheel steps turned since the last call (positive away from the reader,
 // that is up); taking them clears them.
@@ -228,6 +230,8 @@ void kit_draw_text_edge(int x, int y, KitColor color, KitColor edge, const char*
 
 // ---------------------------------------------------------------- sound
 
+// KIT_PLAY_WAIT returns when the sound has ended, or early when the window is
+// gone or a close is requested (the sound plays on until the caller stops it).
 enum KitPlayMode { KIT_PLAY_WAIT = 0, KIT_PLAY_BACK = 1, KIT_PLAY_LOOP = 2 };
 
 int kit_load_sound(const char* path);  // WAV or MP3; -1 when it cannot be decoded

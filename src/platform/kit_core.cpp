@@ -145,10 +145,11 @@ namespace {
 
 // Polls while any input is held (want_held false) or until one is (want_held
 // true), pausing 1 ms a poll (the desktop's pump blocks for input instead).
-// False when the window went away meanwhile.
+// False when the window went away or a close was requested meanwhile: the
+// program decides what a close means, so the wait gives way to it.
 bool poll_input_until(bool want_held) {
     for (;;) {
-        if (provider_pump() == -1) return false;
+        if (provider_pump() == -1 || provider_close_requested()) return false;
         if ((provider_any_input_held() != 0) == want_held) return true;
         provider_idle_pause(1);
     }

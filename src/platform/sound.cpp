@@ -46,14 +46,15 @@ float gain_of(int volume) {
 
 int elapsed_since(int start) { return (provider_now_ms() - start) & INT_MAX; }
 
-// Pumps and polls about every millisecond until the voice has ended or the
-// window is gone. With no device running, nothing sounds, so the wait takes
-// the sound's length by the clock instead.
+// Pumps and polls about every millisecond until the voice has ended, the
+// window is gone or a close was requested (a long effect must not hold the
+// program past the close button). With no device running, nothing sounds, so
+// the wait takes the sound's length by the clock instead.
 void wait_for(uint64_t voice, const SoundData& data) {
     int start = provider_now_ms();
     int limit = data.length_ms() + (voice ? WAIT_SLACK_MS : 0);
     while (true) {
-        if (kit_pump() == -1) break;
+        if (kit_pump() == -1 || provider_close_requested()) break;
         if (voice && !mixer_voice_sounding(voice)) break;
         if (elapsed_since(start) >= limit) break;
         provider_sleep_ms(1);

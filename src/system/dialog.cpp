@@ -27,7 +27,7 @@ bool left_held() { return (kit_mouse_buttons() & KIT_MOUSE_LEFT) != 0; }
 // The answer is taken on the press; the caller may still see the button held.
 int wait_for_answer() {
     for (;;) {
-        kit_pump();
+        pump_messages();
         if (!left_held()) continue;
         if (mouse_in_rect(210, 315, 370, 350)) return 1;
         if (mouse_in_rect(410, 315, 570, 350)) return 0;
@@ -61,7 +61,7 @@ int confirm(const char* question_sjis) {
     kit_blur_image(im.backdrop, 32, 1500);
 
     for (int a = 0; a < 150; a += 15) {
-        kit_pump();
+        pump_messages();
         draw_dialog(im, a);
         present_frame();
     }
@@ -69,7 +69,7 @@ int confirm(const char* question_sjis) {
     present_frame();
 
     // The press that opened the dialog does not answer it.
-    while (left_held()) kit_pump();
+    while (left_held()) pump_messages();
     const int answer = wait_for_answer();
 
     fade_image_in(im.restore, 0, 25, 200);

@@ -63,8 +63,7 @@ void draw_rotated_part(int sx, int cx, int cy) {
 }
 
 void check_window() {
-    if (kit_close_requested()) end_program();
-    if (kit_pump() == -1) end_program();
+    if (pump_messages() == -1) end_program();
 }
 
 enum class CellFate { skipped, next_column, set };
@@ -96,7 +95,7 @@ CellFate lay_out_cell(int x, int y) {
 }
 
 void lay_out_page() {
-    kit_pump();
+    pump_messages();
     kit_set_draw_target(history_view);
     kit_draw_image(0, 0, history_picture, 0);
     for (int x = 740; x >= 80; x -= 44) {
@@ -131,7 +130,7 @@ bool wait_for_page_button() {
     const int last = page_count - 1;
     kit_take_wheel();  // steps turned while the page was laid out and faded in do not act
     for (;;) {
-        kit_pump();
+        pump_messages();
         const int steps = kit_take_wheel();
         if (steps != 0 && kit_window_active()) return turn_by_wheel(steps);
         if ((kit_mouse_buttons() & KIT_MOUSE_LEFT) == 0) continue;

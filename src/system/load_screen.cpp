@@ -41,7 +41,7 @@ bool draw_slot_texts(SlotScreen& s) {
         // Slot 3's date stands on a lighter copy of itself in the default font.
         if (n == 3 && s.used[n]) kit_draw_text(265, slot_text_y[n], slot_text_under_color, "%s", text);
         kit_draw_text_font(265, slot_text_y[n], slot_text_color, slot_text_font, "%s", text);
-        kit_pump();
+        pump_messages();
     }
     return true;
 }
@@ -116,7 +116,7 @@ void open_load_screen() {
     capture_entry(s);
     build(s);
     for (;;) {
-        kit_pump();
+        pump_messages();
         if (!left_button_held()) {
             if (s.back) break;
             continue;
@@ -132,7 +132,7 @@ void open_load_screen() {
             wait_mouse_release();
         }
     }
-    if (s.back) kit_pump();
+    if (s.back) pump_messages();
     // No fade out: the load screen stays on the screen until the caller draws.
     close_slot_screen(s);
 }

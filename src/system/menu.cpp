@@ -71,7 +71,7 @@ void fade_menu_in() {
     kit_set_draw_target(KIT_BACK_BUFFER);
     for (int a = 1; a <= 250; a += 8) {
         draw_menu(a);
-        kit_pump();
+        pump_messages();
         present_frame();
     }
     draw_menu(255);
@@ -84,19 +84,19 @@ void close_menu() {
         kit_set_blend(KIT_BLEND_ALPHA, a);
         kit_draw_image(0, 0, menu_snapshot, 0);
         present_frame();
-        kit_pump();
+        pump_messages();
     }
     kit_set_blend(KIT_BLEND_ALPHA, 255);
     kit_draw_image(0, 0, menu_snapshot, 1);
     present_frame();
     delete_menu_surfaces();
-    kit_pump();
+    pump_messages();
 }
 
 // Leaves the menu with whatever is on the screen (a load, the title).
 void leave_menu() {
     delete_menu_surfaces();
-    kit_pump();
+    pump_messages();
 }
 
 // The background alone, undimmed and without frame or text, until any input.
@@ -143,7 +143,7 @@ MenuItem item_under_pointer() {
 // Waits for a press on one of the items; presses elsewhere are ignored.
 MenuItem wait_for_item() {
     for (;;) {
-        kit_pump();
+        pump_messages();
         if ((kit_mouse_buttons() & KIT_MOUSE_LEFT) == 0) continue;
         const MenuItem item = item_under_pointer();
         if (item != MenuItem::none) return item;

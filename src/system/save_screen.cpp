@@ -2,6 +2,7 @@
 #include "system/save_screen.h"
 
 #include "app/program_texts.h"
+#include "app/timing.h"
 #include "platform/kit.h"
 #include "system/dialog.h"
 #include "system/save_files.h"
@@ -74,7 +75,7 @@ void open_save_screen() {
     capture_entry(s);
     build(s);
     while (!s.back) {
-        kit_pump();
+        pump_messages();
         if (!left_button_held()) continue;
         int row = 0;
         for (int n = 1; n <= 3 && row == 0; ++n)

@@ -23,7 +23,7 @@ void capture_entry(SlotScreen& s) {
     kit_set_draw_target(KIT_FRONT_BUFFER);
     kit_copy_target_to_image(0, 0, 800, 600, s.entry_capture);
     kit_set_draw_target(KIT_BACK_BUFFER);
-    kit_pump();
+    pump_messages();
 }
 
 void begin_build(SlotScreen& s) {

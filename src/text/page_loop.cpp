@@ -4,7 +4,6 @@
 #include "text/page_loop.h"
 
 #include "app/layers.h"
-#include "app/shell.h"
 #include "app/timing.h"
 #include "commands/dispatch.h"
 #include "platform/kit.h"
@@ -55,8 +54,7 @@ Label load_check() {
 }
 
 Label place() {
-    if (kit_close_requested()) end_program();
-    if (kit_pump() == -1) {
+    if (pump_messages() == -1) {
         read_record_flush();
         kit_end();
         return Label::window_gone;
@@ -76,7 +74,7 @@ Label set_character(const ScriptCell& cell) {
 
 Label step() {
     if (load_requested()) return Label::load_check;
-    if (kit_close_requested()) end_program();
+    serve_close_request();  // one raised while a command waited in the kit
     if (restart_flag == 1) {
         restart_flag = 0;
         script_pos = 1;
@@ -176,7 +174,7 @@ int page_loop() {
     for (;;) {
         switch (at) {
             case Label::page_top:
-                kit_pump();
+                pump_messages();
                 at = Label::load_check;
                 break;
             case Label::load_check: at = load_check(); break;

@@ -7,6 +7,7 @@
 
 #include "app/layers.h"
 #include "app/program_texts.h"
+#include "app/timing.h"
 #include "app/reports.h"
 #include "platform/kit.h"
 #include "text/glyph.h"
@@ -86,7 +87,7 @@ void load_script(int handle, int size) {
     for (unsigned char& b : bytes) b = static_cast<unsigned char>(kit_file_read_byte(handle) & 0xFF);
     // A script longer than the buffer keeps its first script_capacity cells;
     // the window stays responsive through a long load.
-    script_end = cut_script(bytes.data(), wanted, script_cells, nullptr, script_capacity, [] { kit_pump(); });
+    script_end = cut_script(bytes.data(), wanted, script_cells, nullptr, script_capacity, [] { pump_messages(); });
 }
 
 bool load_startup_script() {

@@ -12,7 +12,6 @@
 
 #include "app/layers.h"
 #include "app/options.h"
-#include "app/shell.h"
 #include "app/timing.h"
 #include "platform/kit.h"
 #include "system/history.h"
@@ -124,14 +123,13 @@ enum class CountWait { changed, load, advanced };
 CountWait wait_count_change(int reference, int& count, WaitAids& aids) {
     count = reference;
     while (count == reference) {
-        kit_pump();
+        pump_messages();
         if (!kit_window_active()) {  // the count keeps its last value
             ignore_aids();
             continue;
         }
         if (menu_left_load_request(aids)) return CountWait::load;
         count = input_count();
-        if (kit_close_requested()) end_program();
         if (count == reference && aids_advance(aids)) return CountWait::advanced;
     }
     return CountWait::changed;
@@ -141,9 +139,8 @@ CountWait wait_count_change(int reference, int& count, WaitAids& aids) {
 void wait_release() {
     int t0 = kit_now_ms();
     while (left_button_held()) {
-        kit_pump();
+        pump_messages();
         if (elapsed_since(t0) > release_limit_ms) return;
-        if (kit_close_requested()) end_program();
     }
 }
 
@@ -157,7 +154,7 @@ void wait_click() {
     if (skip_passes()) return;
     bool advance = false;
     while (!advance) {
-        kit_pump();
+        pump_messages();
         if (!kit_window_active()) {
             ignore_aids();
             continue;
@@ -165,7 +162,6 @@ void wait_click() {
         if (key_held(KIT_KEY_NUMPAD_ENTER) || key_held(KIT_KEY_RETURN)) return;
         if (key_held(KIT_KEY_SPACE) || left_button_held()) advance = true;
         if (menu_left_load_request(aids)) return;
-        if (kit_close_requested()) end_program();
         if (!advance && aids_advance(aids)) return;
     }
     wait_release();

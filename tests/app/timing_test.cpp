@@ -74,7 +74,7 @@ TEST(WaitMs, ReturnsAsSoonAsTheWindowIsGone) {
     EXPECT_EQ(headless_pump_count(), 10);
 }
 
-TEST(WaitMouseRelease, PumpsUntilTheLeftButtonIsUpWhateverElseHappens) {
+TEST(WaitMouseRelease, PumpsUntilTheLeftButtonIsUpOrTheWindowIsClosed) {
     Scenario s;
     ASSERT_EQ(kit_init(), 0);
     wait_mouse_release();
@@ -87,12 +87,21 @@ TEST(WaitMouseRelease, PumpsUntilTheLeftButtonIsUpWhateverElseHappens) {
 
     headless_set_buttons(KIT_MOUSE_LEFT | KIT_MOUSE_RIGHT);
     headless_set_pump_hook([] {
-        if (headless_pump_count() == 5) {
-            headless_request_close();
-            headless_set_active(false);
-        }
+        if (headless_pump_count() == 5) headless_set_active(false);
         if (headless_pump_count() == 30) headless_set_buttons(KIT_MOUSE_RIGHT);
     });
     wait_mouse_release();
     EXPECT_EQ(headless_pump_count(), 30);
+
+    // A close request ends the program, as in every loop that waits.
+    headless_set_buttons(KIT_MOUSE_LEFT);
+    headless_set_pump_hook([] {
+        if (headless_pump_count() == 40) headless_request_close();
+    });
+    EXPECT_EQ(Scenario::run([] {
+                  wait_mouse_release();
+                  return 1;
+              }),
+              0);
+    EXPECT_EQ(headless_pump_count(), 40);
 }

@@ -292,6 +292,7 @@ const WaitCase wait_cases[] = {
      {{2, buttons(KIT_MOUSE_LEFT)}, {5, [] { headless_set_active(true); }}}, 5},
     {"window_gone_while_held", key(KIT_KEY_SPACE, true), {{3, headless_destroy_window}}, 3},
     {"window_gone_while_waiting", nothing, {{7, headless_destroy_window}}, 7},
+    {"close_requested_while_waiting", nothing, {{7, headless_request_close}}, 7},
 };
 
 class WaitAnyInput : public Kit, public testing::WithParamInterface<WaitCase> {};

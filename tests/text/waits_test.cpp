@@ -123,23 +123,20 @@ TEST_F(WaitTest, CloseRequestEndsTheProgramFromAWait) {
         const char* name;
         void (*wait)();
         std::map<int, Input> timeline;
-        bool ends;
     };
     const std::vector<Case> cases = {
-        {"page wait", wait_page, {{5, Input{0, 0, true, true}}}, true},
-        {"click wait", wait_click, {{5, Input{0, 0, true, true}}}, true},
-        {"inactive: not seen by the click wait", wait_click, {{5, Input{0, 0, false, true}}}, false},
-        {"inactive: not seen by the page wait", wait_page, {{5, Input{0, 0, false, true}}}, false},
-        {"but seen in the release wait", wait_click,
-         {{4, Input{0, KIT_MOUSE_LEFT}}, {6, Input{0, KIT_MOUSE_LEFT, false, true}}}, true},
+        {"page wait", wait_page, {{5, Input{0, 0, true, true}}}},
+        {"click wait", wait_click, {{5, Input{0, 0, true, true}}}},
+        // Closed from the task bar while another window has the focus.
+        {"inactive: the click wait", wait_click, {{5, Input{0, 0, false, true}}}},
+        {"inactive: the page wait", wait_page, {{5, Input{0, 0, false, true}}}},
+        {"the release wait", wait_click, {{4, Input{0, KIT_MOUSE_LEFT}}, {6, Input{0, KIT_MOUSE_LEFT, false, true}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!headless_window_open()) scene.start(sjis("■"));
-        Outcome out = run_wait(c.wait, c.timeline, 300);
-        EXPECT_EQ(out.status, c.ends ? 0 : -2);
-        EXPECT_EQ(headless_window_open(), !c.ends);
-        if (!c.ends) kit_end();
+        EXPECT_EQ(run_wait(c.wait, c.timeline, 300).status, 0);
+        EXPECT_FALSE(headless_window_open());
     }
 }
 

@@ -47,3 +47,12 @@ foreach(case wheel ctrl_skip auto)
             $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR}/game/data)
   set_tests_properties(window.reader_${case} PROPERTIES TIMEOUT 120)
 endforeach()
+
+# The window manager's close ends the player from the menu, its screens and a
+# long sound effect, as it does from the page wait.
+foreach(case menu save_screen_after_a_save load_screen dialog history effect_wait)
+  add_test(NAME window.close_in_${case}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/close_window_test.sh ${case}
+            $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR}/game/data)
+  set_tests_properties(window.close_in_${case} PROPERTIES TIMEOUT 120)
+endforeach()
