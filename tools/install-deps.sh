@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libturbojpeg0-dev libpng-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
-  libsndfile1-dev zlib1g-dev
+  libsndfile1-dev libmpg123-dev zlib1g-dev
   libwebp-dev  # the proof sheet's transition movies
   libgtest-dev libgmock-dev libbenchmark-dev
   libpixman-1-dev jq  # the blend's peer in the benchmarks; tools/bench.sh reads their JSON

@@ -17,6 +17,7 @@
 void engine_reset() {
     reset_app_options();
     startup_script_opened = true;
+    keep_reader_state = true;
     reset_layers_state();
     reset_script_state();
     reset_page_loop_state();

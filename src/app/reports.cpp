@@ -3,6 +3,8 @@
 
 #include <cstdarg>
 
+#include "platform/kit.h"
+
 namespace {
 
 std::FILE* report_stream = nullptr;  // null: stderr
@@ -24,7 +26,7 @@ void report_line(const char* format, ...) {
         if (c < 0x20 || c == 0x7F) *p = '?';
     }
     std::FILE* out = report_stream ? report_stream : stderr;
-    std::fprintf(out, "velmora: %s\n", text);
+    std::fprintf(out, "%s: %s\n", kit_program_name(), text);
     std::fflush(out);
 }
 

@@ -14,8 +14,9 @@ void report_script_open_failed(const char* path);
 // "velmora: save_01.txt line 4: refused the path /etc/passwd (absolute)" — a
 // path read from a file that the player will not open; the slot shows NO DATA.
 void report_refused_path(const char* file, int line, const char* path, const char* why);
-// "velmora: " and the formatted text as one line: control bytes (a newline in
-// a file name, say) become '?', and the line ends in one newline.
+// "velmora: " (the name kit_program_name gives) and the formatted text as one
+// line: control bytes (a newline in a file name, say) become '?', and the line
+// ends in one newline.
 void report_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Where the lines go: stderr, or a stream a test reads back (null: stderr).

@@ -13,6 +13,7 @@
 #include "text/script.h"
 
 bool startup_script_opened = true;
+bool keep_reader_state = true;
 
 namespace {
 
@@ -43,7 +44,7 @@ int start_up() {
     reset_page_history();
     // A save cut short by a kill or a crash in an earlier run is finished or
     // undone before anything else touches the slots.
-    settle_slots();
+    if (keep_reader_state) settle_slots();
     startup_script_opened = load_startup_script();
     return 0;
 }

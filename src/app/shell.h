@@ -2,6 +2,10 @@
 #pragma once
 
 extern bool startup_script_opened;  // start-up could open data/000_0001.txt
+// The run keeps what it learns of the reader: the pages read go to read.dat,
+// and start-up settles the save slots. The author tools turn it off, as they
+// look at a game without changing it or the reader's own folder.
+extern bool keep_reader_state;
 
 // The entry: start-up, then the page loop. When the first script cannot be
 // opened, the screen says where it looked and what to do before the loop starts. -1 when the kit cannot start,

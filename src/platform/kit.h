@@ -26,6 +26,10 @@ void kit_set_close_disabled(int disabled);  // close button only raises the clos
 void kit_set_fullscreen(int on);       // start in desktop fullscreen
 void kit_set_window_scale(int scale);  // start with a window of scale x the drawing area (1..8)
 void kit_set_verbose(int on);          // let the platform libraries' own log lines through
+// The name the kit's and the engine's lines on stderr begin with ("velmora"
+// unless a tool sets its own); kept across kit_init and kit_end.
+void kit_set_program_name(const char* name);
+const char* kit_program_name();
 // The window's icon, 0xAARRGGBB row-major; the pixels are copied.
 void kit_set_window_icon(const uint32_t* argb, int w, int h);
 

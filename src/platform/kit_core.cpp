@@ -13,6 +13,7 @@ namespace {
 
 // What the program asked for before kit_init; handed to the provider there.
 ProviderConfig settings;
+char program_name[64] = "velmora";  // not a provider setting: no reset of the settings touches it
 bool running = false;
 uint64_t work_count = 0;
 
@@ -62,6 +63,13 @@ void kit_set_window_scale(int scale) {
 }
 
 void kit_set_verbose(int on) { settings.verbose = on != 0; }
+bool kit_verbose() { return settings.verbose; }
+
+void kit_set_program_name(const char* name) {
+    std::strncpy(program_name, name ? name : "", sizeof program_name - 1);
+    program_name[sizeof program_name - 1] = '\0';
+}
+const char* kit_program_name() { return program_name; }
 
 void kit_set_window_icon(const uint32_t* argb, int w, int h) {
     settings.icon.clear();

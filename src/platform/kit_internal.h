@@ -66,6 +66,9 @@ struct ProviderConfig {
     int icon_w = 0, icon_h = 0;
 };
 
+// The platform libraries may print their own messages (kit_set_verbose).
+bool kit_verbose();
+
 int provider_init(const ProviderConfig& config);  // 0, or -1
 void provider_end();
 int provider_pump();  // 0, or -1 once the window is gone

@@ -66,5 +66,6 @@ private:
     FileIdentity identity_;
 };
 
-// Prints the one line that says why a file was refused: "velmora: PATH: WHY".
+// Prints the one line that says why a file was refused: "velmora: PATH: WHY"
+// (the program's name as kit_program_name gives it).
 void report_refused(const char* path, const char* why);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "app/shell.h"
 #include "platform/kit.h"
 #include "system/user_folder.h"
 #include "text/page_loop.h"
@@ -85,6 +86,8 @@ int elapsed_since(int t0) { return int((unsigned(kit_now_ms()) - unsigned(t0)) &
 void load_once() {
     if (read_record_loaded) return;
     read_record_loaded = true;
+    // Without a file, the record lives for this run only and nothing is written.
+    if (!keep_reader_state) return;
     record_file = read_record_path();
     read_record = ReadRecord{};
     if (record_file.empty()) return;

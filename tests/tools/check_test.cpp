@@ -18,7 +18,10 @@ std::vector<std::string> brief(const std::vector<Finding>& findings) {
     for (const Finding& f : findings) {
         std::string line = f.file + ":";
         if (f.line > 0) line += std::to_string(f.line) + ":" + std::to_string(f.column) + ":";
-        out.push_back(line + " " + (f.severity == Severity::error ? "error " : "warning ") + f.code);
+        const char* severity = f.severity == Severity::error     ? "error "
+                               : f.severity == Severity::warning ? "warning "
+                                                                 : "note ";
+        out.push_back(line + " " + severity + f.code);
     }
     return out;
 }
@@ -94,9 +97,22 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"a reading across a line break", sjis("{し\r\nお}潮■"), {d + "1:1: error ruby-malformed"}},
         ScriptCase{"ruby cut off by the end of the file", sjis("あ{しお"),
                    {d + "1:2: error ruby-cut-off", d + "1:5: warning no-end-mark"}},
-        ScriptCase{"another closing cell", sjis("{しお)潮■"), {d + "1:4: warning ruby-close"}},
+        ScriptCase{"another closing cell", sjis("{しお)潮■"), {d + "1:4: error ruby-close"}},
+        ScriptCase{"a reading of three characters, which shows as broken text", sjis("{らぶん}こ■"),
+                   {d + "1:4: error ruby-close"}},
         ScriptCase{"a ruby beside a line break", sjis("{しお}\r\nあ■"), {d + "1:5: warning ruby-base"}},
         ScriptCase{"a ruby beside a command", sjis("{しお}[frame_on.com]潮■"), {d + "1:5: warning ruby-base"}},
+        // The pause and the no-op mark between two characters of text.
+        ScriptCase{"marks inside prose", sjis("星★空、丸●印■"),
+                   {d + "1:2: note mark-in-text", d + "1:6: note mark-in-text"}},
+        ScriptCase{"marks beside a line break, a mark or a command, or at the end",
+                   sjis("あ\r\n★い▲●う[frame_on.com]★え●\r\n★■"), {}},
+        // A script saved as UTF-8: said once, beside what its bytes make.
+        ScriptCase{"UTF-8 with bytes that are no Shift-JIS", "\xE3\x81\x82\r\n",
+                   {d + " error utf8-script", d + "1:2: error sjis-bad-trail", d + "1:3: error lone-lf",
+                    d + "2:1: warning no-end-mark"}},
+        ScriptCase{"UTF-8 whose bytes all make Shift-JIS characters", "\xE6\x97\xA5\xE6\x9C\xAC",
+                   {d + " error utf8-script", d + "1:5: warning no-end-mark"}},
         // The end of the text.
         ScriptCase{"no end mark", sjis("あ"), {d + "1:2: warning no-end-mark"}},
         ScriptCase{"text after the end mark", sjis("あ■い"), {d + "1:3: warning unreadable-cells"}},
@@ -107,6 +123,23 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string(size_t(script_capacity), 'a') + sjis("■"),
                    {d + "1:100001: error script-too-long", d + "1:100001: warning no-end-mark"}}),
     [](const ::testing::TestParamInfo<ScriptCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST(Check, AScriptTooLargeIsReportedAndReadNoFurtherThanThePlayerReads) {
+    GameFixture game;
+    // Sparse files: the first 100,000 cells are text, then zeros to 1.9 GB.
+    game.write(first, sjis(std::string(size_t(script_capacity), 'a') + "\r\n"));
+    std::filesystem::resize_file(game.dir() / first, 1'900'000'000);
+    std::vector<Finding> findings = check_game();
+    EXPECT_EQ(brief(findings), (std::vector<std::string>{d + "1:100001: error script-too-long",
+                                                         d + "1:100001: warning no-end-mark"}));
+    EXPECT_NE(findings[0].message.find("1900000000 bytes"), std::string::npos) << findings[0].message;
+
+    // From 2 GiB on, the player cannot measure the file and reads none of it.
+    std::filesystem::resize_file(game.dir() / first, uintmax_t(1) << 31);
+    findings = check_game();
+    EXPECT_EQ(brief(findings), std::vector<std::string>{d + " error script-too-long"});
+    EXPECT_NE(findings[0].message.find("2147483648 bytes"), std::string::npos) << findings[0].message;
+}
 
 TEST(Check, MissingFileReadsAsTheIssueShowsIt) {
     GameFixture game;
@@ -154,6 +187,12 @@ TEST(Check, NoFirstScript) {
     EXPECT_EQ(brief(check_game()), std::vector<std::string>{"data/000_0001.txt: error missing-file"});
 }
 
+TEST(CheckText, FileNamesCannotPassForAnotherLineOrSteerTheTerminal) {
+    const Finding f{"data/a\nb\x1B[2J\xC2\x9B\xFF\xE7\xAB\xA0.txt", 0, 0, Severity::warning, "unreached-script", "m"};
+    EXPECT_EQ(format_finding(f, "my\tgame/"),
+              "my\\tgame/data/a\\nb\\x1B[2J\\xC2\\x9B\\xFF\xE7\xAB\xA0.txt: warning: m");
+}
+
 TEST(CheckJson, EscapesAndKeepsItUtf8) {
     EXPECT_EQ(json_string("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\u000a\\u0001\"");
     EXPECT_EQ(json_string("\xE2\x96\xA0 ok"), "\"\xE2\x96\xA0 ok\"");
@@ -186,7 +225,7 @@ TEST(CheckJson, MessagesShowBrokenBytesByTheirValues) {
 }
 
 // The command line: exit statuses and the --json and --strict switches.
-int run_check(std::vector<std::string> args, std::string* out = nullptr) {
+int run_check(std::vector<std::string> args, std::string* out = nullptr, std::string* errors = nullptr) {
     args.insert(args.begin(), "velmora-check");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -194,8 +233,9 @@ int run_check(std::vector<std::string> args, std::string* out = nullptr) {
     ::testing::internal::CaptureStderr();
     const int status = check_command(int(argv.size()), argv.data());
     std::string printed = ::testing::internal::GetCapturedStdout();
-    ::testing::internal::GetCapturedStderr();
+    std::string printed_errors = ::testing::internal::GetCapturedStderr();
     if (out) *out = printed;
+    if (errors) *errors = printed_errors;
     return status;
 }
 
@@ -217,6 +257,32 @@ TEST(CheckCommand, ExitStatuses) {
     EXPECT_EQ(run_check({"--bogus"}), 2);
     EXPECT_EQ(run_check({dir, dir}), 2);
     EXPECT_EQ(run_check({dir + "/no-such-folder"}), 2);
+}
+
+TEST(CheckCommand, NotesNeverFailAndAreCounted) {
+    GameFixture game;
+    const std::string dir = game.dir().string();
+    game.write(first, sjis("星★空■"));
+    std::string out, errors;
+    EXPECT_EQ(run_check({"--strict", dir}, &out, &errors), 0);
+    EXPECT_EQ(out.find(dir + "/data/000_0001.txt:1:2: note: "), 0u) << out;
+    EXPECT_EQ(errors, "velmora-check: 0 errors, 0 warnings, 1 note\n");
+}
+
+TEST(CheckCommand, TheMp3DecodersOwnMessagesOnlyWithVerbose) {
+    GameFixture game;
+    const std::string dir = game.dir().string();
+    // An MP3 whose frames give way to a long stretch of junk.
+    game.copy_from_source("game/data/se_wave1.mp3", "data/se_wave1.mp3");
+    std::string mp3 = game.read("data/se_wave1.mp3").substr(0, 2000);
+    mp3 += std::string(300000, '\0');
+    game.write("data/se_junk1.mp3", mp3);
+    game.write(first, sjis("[se_junk1.mp3]■"));
+    std::string quiet, verbose;
+    run_check({dir}, nullptr, &quiet);
+    run_check({"--verbose", dir}, nullptr, &verbose);
+    EXPECT_EQ(quiet.find("MPEG"), std::string::npos) << quiet;
+    EXPECT_NE(verbose.find("MPEG"), std::string::npos) << verbose;
 }
 
 }  // namespace

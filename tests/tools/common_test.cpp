@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/timing.h"
+#include "tools/common/tool_main.h"
 #include "tools/game_fixture.h"
 
 namespace {
@@ -47,13 +49,13 @@ TEST(CutScript, TheToolsCellsAreTheLoadersCells) {
     EXPECT_EQ(text.cells.back().trail, 0xFF);
 }
 
-TEST(CutScript, CountsPastWhatThePlayerKeeps) {
-    // Two-byte cells, so the count resumes in the middle of the bytes.
+TEST(CutScript, KeepsWhatThePlayerReadsAndOneCellMore) {
     const std::string bytes = times_sjis();
     ScriptText s = cut_script_text("x", std::vector<unsigned char>(bytes.begin(), bytes.end()));
     EXPECT_EQ(s.kept(), script_capacity);
     EXPECT_EQ(s.count(), script_capacity + 1);
-    EXPECT_EQ(s.total, script_capacity + 12345);
+    EXPECT_EQ(s.bytes.size(), size_t(script_read_limit));
+    EXPECT_EQ(s.file_bytes, int64_t(bytes.size()));
 }
 
 TEST(ScriptText, LinesEndAtCrLfAndAtAnLfAlone) {
@@ -79,6 +81,25 @@ TEST(ScriptText, CellsInMessagesAreUtf8OrTheirBytes) {
     EXPECT_EQ(display_cell({0x82, 0x0D, 0}), "\\x82\\x0D");
     EXPECT_EQ(display_cell({0x80, 0, 0}), "\\x80");
     EXPECT_EQ(display_bytes(std::string("bg\x82s\0k", 6)), "bg\\x82s\\x00k");
+}
+
+// A tool's main as the process runs it: its own name on the kit's lines, and
+// an exception that escapes told and turned into status 1.
+TEST(ToolMain, NamesItsLinesAndReportsAnEscapingException) {
+    GameFixture game;
+    game.write("data/empty.png", "");
+    ::testing::internal::CaptureStderr();
+    const int loaded = run_tool_main("velmora-check", [](int, char**) { return kit_load_image("data/empty.png"); },
+                                     0, nullptr);
+    const int thrown = run_tool_main("velmora-convert", [](int, char**) -> int { throw std::runtime_error("boom"); },
+                                     0, nullptr);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    kit_set_program_name("velmora");
+    EXPECT_EQ(loaded, -1);
+    EXPECT_EQ(thrown, 1);
+    EXPECT_EQ(errors,
+              "velmora-check: data/empty.png: empty file\n"
+              "velmora-convert: stopped by an unexpected error: boom\n");
 }
 
 TEST(HeadlessWaitedTime, CountsTheTimedWaitsAndNotTheOtherPumps) {

@@ -2,6 +2,7 @@
 // character Shift-JIS cannot hold refused with its line and column, and the
 // output file written whole or not at all.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -36,20 +37,45 @@ TEST(Convert, LineEndsBecomeCrLf) {
     }
 }
 
-TEST(Convert, EveryCharacterShiftJisCannotHoldIsRefusedWhereItStands) {
-    const Converted out = convert_script("漢字€\n[x]\xFF€\r\nok\r\xF0\x9F\x8E\xB5");
-    ASSERT_EQ(out.problems.size(), 4u);
-    const std::vector<std::string> expected = {
-        "1:3 '€' (U+20AC) has no Shift-JIS form",  // columns count characters, not bytes
-        "2:4 byte 0xFF is not UTF-8",
-        "2:5 '€' (U+20AC) has no Shift-JIS form",
-        "4:1 '\xF0\x9F\x8E\xB5' (U+1F3B5) has no Shift-JIS form",
-    };
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const ConvertProblem& p = out.problems[i];
-        EXPECT_EQ(std::to_string(p.line) + ":" + std::to_string(p.column) + " " + p.message, expected[i]);
-    }
+// "line:column count message" for each problem.
+std::vector<std::string> brief(const Converted& out) {
+    std::vector<std::string> lines;
+    for (const ConvertProblem& p : out.problems)
+        lines.push_back(std::to_string(p.line) + ":" + std::to_string(p.column) + " " + std::to_string(p.count) +
+                        " " + p.message);
+    return lines;
+}
+
+TEST(Convert, EachLineWithProblemsIsRefusedAtItsFirstWithTheirCount) {
+    const Converted out = convert_script("漢字€\n[x]\xFF€\xFF\xFE\r\nok\r\xF0\x9F\x8E\xB5");
+    EXPECT_EQ(brief(out), (std::vector<std::string>{
+                              "1:3 1 '€' (U+20AC) has no Shift-JIS form",  // columns count characters, not bytes
+                              "2:4 4 byte 0xFF is not UTF-8",
+                              "4:1 1 '\xF0\x9F\x8E\xB5' (U+1F3B5) has no Shift-JIS form",
+                          }));
+    EXPECT_EQ(out.problem_lines, 3);
     EXPECT_TRUE(out.bytes.empty());
+}
+
+TEST(Convert, MegabytesOfBytesThatAreNotUtf8GiveOneProblemALine) {
+    // Whole lines of garbage, a run of it after text, and garbage mixed with
+    // characters Shift-JIS lacks: each line one problem, counted through.
+    const std::string garbage(3 << 20, '\xFF');
+    std::string mixed;
+    for (int i = 0; i < 100000; ++i) mixed += "\x80€";
+    const Converted out = convert_script(garbage + "\n" + "あい" + garbage + "\n" + mixed + "\nok");
+    EXPECT_EQ(brief(out), (std::vector<std::string>{
+                              "1:1 3145728 byte 0xFF is not UTF-8",
+                              "2:3 3145728 byte 0xFF is not UTF-8",
+                              "3:1 200000 byte 0x80 is not UTF-8",
+                          }));
+
+    // Past the lines listed, the rest are only counted.
+    std::string many;
+    for (size_t i = 0; i < listed_problem_lines + 500; ++i) many += "\xFE\n";
+    const Converted counted = convert_script(many);
+    EXPECT_EQ(counted.problems.size(), listed_problem_lines);
+    EXPECT_EQ(counted.problem_lines, int64_t(listed_problem_lines) + 500);
 }
 
 // The command line in a scratch folder.
@@ -92,6 +118,36 @@ TEST(ConvertCommand, WritesWholeOrNotAtAll) {
 
     EXPECT_EQ(run_convert({"story.txt"}), 2);
     EXPECT_EQ(run_convert({}), 2);
+}
+
+TEST(ConvertCommand, ReadsOnlyRegularFilesAndNoneTooLarge) {
+    Scenario s;
+    ASSERT_EQ(mkfifo((s.dir() / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directories(s.dir() / "folder");
+    s.write("huge.txt", "");
+    std::filesystem::resize_file(s.dir() / "huge.txt", uintmax_t(convert_input_limit) + 1);  // sparse
+    s.write("edge.txt", "");
+    std::filesystem::resize_file(s.dir() / "edge.txt", uintmax_t(convert_input_limit));
+    struct Case {
+        std::string in, error;
+    };
+    const std::vector<Case> cases = {
+        {"fifo", "velmora-convert: fifo is not a regular file\n"},  // would wait for a writer for ever
+        {"folder", "velmora-convert: folder is not a regular file\n"},
+        {"/dev/zero", "velmora-convert: /dev/zero is not a regular file\n"},  // never ends
+        {"huge.txt", "velmora-convert: huge.txt is 16777217 bytes, over the 16 MB this tool reads (the player "
+                     "reads at most 200,000 bytes of a script)\n"},
+    };
+    for (const Case& c : cases) {
+        std::string errors;
+        EXPECT_EQ(run_convert({c.in, "out.txt"}, &errors), 1) << c.in;
+        EXPECT_EQ(errors, c.error) << c.in;
+    }
+    EXPECT_FALSE(std::filesystem::exists(s.dir() / "out.txt"));
+
+    // Just at the limit the file is read: its NUL bytes are text.
+    EXPECT_EQ(run_convert({"edge.txt", "out.txt"}), 0);
+    EXPECT_EQ(std::filesystem::file_size(s.dir() / "out.txt"), uintmax_t(convert_input_limit));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // and the command line.
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -270,6 +271,59 @@ TEST(Proof, FramesOfATransitionAsAnAnimatedWebp) {
     EXPECT_NE(movie.find("ANMF"), std::string::npos);
 }
 
+// Every file under dir, by its path, with its bytes and its time of change.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto changed = fs::last_write_time(it->path(), ec).time_since_epoch().count();
+        files[it->path().string()] = (it->is_regular_file() ? read_file(it->path()) : "<folder>") + "@" +
+                                     std::to_string(changed);
+    }
+    return files;
+}
+
+TEST(Proof, LeavesTheGameAndTheReadersFolderAsTheyWere) {
+    GameFixture game;
+    game.write("data/000_0001.txt", sjis(full_page("あ") + "い■"));
+    // A slot, a save cut short (its temporary and commit record) and a stray
+    // temporary of an older version: the player would settle them all.
+    game.write("save_01.txt", "slot one\r\n");
+    game.write("save_01.txt.new", "half a save");
+    game.write("save_01.commit", "commit record");
+    game.write("save_list_02.txt.tmp-a1b2c3", "stray");
+    // The reader's folder, with the one file the player keeps there.
+    game.write("xdg/velmora/keep.txt", "the reader's");
+    const auto game_before = snapshot(game.dir());
+
+    ProofOptions options;
+    options.out_dir = "/tmp/velmora-proof-out-" + std::to_string(getpid());
+    const ProofResult result = run_proof(options);
+    fs::remove_all(options.out_dir);
+    EXPECT_EQ(result.pages.size(), 2u);
+    EXPECT_TRUE(result.problems.empty());
+    EXPECT_EQ(snapshot(game.dir()), game_before);
+}
+
+TEST(Proof, StopsAfterMaxPagesAndShowsItsProgress) {
+    GameFixture game;
+    game.write("data/000_0001.txt", sjis(full_page("あ") + full_page("い") + "う■"));
+    ProofOptions options;
+    options.out_dir = (game.dir() / "out").string();
+    options.max_pages = 2;
+    options.progress = true;
+    ::testing::internal::CaptureStderr();
+    const ProofResult result = run_proof(options);
+    const std::string progress = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result.pages.size(), 2u);
+    ASSERT_EQ(result.problems.size(), 1u);
+    EXPECT_EQ(result.problems[0], "stopped after 2 pages (--max-pages): the proof is not whole");
+    EXPECT_EQ(progress,
+              "\rvelmora-proof: page 1, data/000_0001.txt\033[K"
+              "\rvelmora-proof: page 2, data/000_0001.txt\033[K"
+              "\r\033[K");
+}
+
 int run_proof_command(std::vector<std::string> args) {
     args.insert(args.begin(), "velmora-proof");
     std::vector<char*> argv;
@@ -293,6 +347,11 @@ TEST(ProofCommand, ExitStatuses) {
     EXPECT_EQ(run_proof_command({dir, "--scale", "2"}), 2);
     EXPECT_EQ(run_proof_command({dir, "--scale", "x"}), 2);
     EXPECT_EQ(run_proof_command({dir, "-o"}), 2);
+    EXPECT_EQ(run_proof_command({dir, "-o", ""}), 2);  // not the root folder
+    EXPECT_EQ(run_proof_command({dir, "--script", ""}), 2);
+    for (const char* pages : {"0", "-3", "x", "2x", "99999999999"})
+        EXPECT_EQ(run_proof_command({dir, "-o", out, "--max-pages", pages}), 2) << pages;
+    EXPECT_EQ(run_proof_command({dir, "-o", out, "--script", "000_0002.txt", "--max-pages", "1", "--verbose"}), 0);
     EXPECT_EQ(run_proof_command({"--bogus"}), 2);
 }
 

@@ -8,7 +8,31 @@
 
 namespace {
 
-const char* severity_name(Severity s) { return s == Severity::error ? "error" : "warning"; }
+const char* severity_name(Severity s) {
+    switch (s) {
+        case Severity::error: return "error";
+        case Severity::warning: return "warning";
+        default: return "note";
+    }
+}
+
+std::string escaped_byte(unsigned char b) {
+    switch (b) {
+        case '\n': return "\\n";
+        case '\t': return "\\t";
+        case '\r': return "\\r";
+        default: {
+            char text[8];
+            std::snprintf(text, sizeof text, "\\x%02X", b);
+            return text;
+        }
+    }
+}
+
+// U+0080 to U+009F, which some terminals take as control codes.
+bool is_c1_control(const char* text, size_t n) {
+    return n == 2 && static_cast<unsigned char>(text[0]) == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0;
+}
 
 }  // namespace
 
@@ -31,8 +55,27 @@ int count_of(const std::vector<Finding>& findings, Severity severity) {
                              [&](const Finding& f) { return f.severity == severity; }));
 }
 
+std::string printable_path(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        const size_t n = utf8_length(text.data() + i, text.size() - i);
+        if (n == 0 || (n == 1 && (b < 0x20 || b == 0x7F))) {
+            out += escaped_byte(b);
+            ++i;
+        } else if (is_c1_control(text.data() + i, n)) {
+            for (size_t k = 0; k < n; ++k) out += escaped_byte(static_cast<unsigned char>(text[i + k]));
+            i += n;
+        } else {
+            out.append(text, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
 std::string format_finding(const Finding& f, const std::string& prefix) {
-    std::string line = prefix + f.file + ":";
+    std::string line = printable_path(prefix + f.file) + ":";
     if (f.line > 0) line += std::to_string(f.line) + ":" + std::to_string(f.column) + ":";
     line += " ";
     line += severity_name(f.severity);

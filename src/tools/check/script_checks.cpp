@@ -207,9 +207,11 @@ void check_ruby(const ScriptText& s, int pos, std::vector<Finding>& out) {
         return;
     }
     if (!cell_is(closing, '}', 0)) {
-        out.push_back(finding_at(s, pos + 3, Severity::warning, "ruby-close",
+        out.push_back(finding_at(s, pos + 3, Severity::error, "ruby-close",
                                  "the ruby's closing cell is " + quoted(closing) +
-                                     ", not '}' (the player steps over it unread)"));
+                                     ", not '}': the player drops it unread and sets what follows as text, so a "
+                                     "reading of more than two characters shows as broken text (a ruby has "
+                                     "exactly two characters of reading)"));
     }
     const ScriptCell& base = s.cell(pos + 4);
     if (pos + 4 > s.kept() || is_control_cell(base)) {
@@ -218,14 +220,64 @@ void check_ruby(const ScriptText& s, int pos, std::vector<Finding>& out) {
     }
 }
 
+// ---------------------------------------------------------------- marks and encoding
+
+// A character set in a place, not a mark, a command or a line break.
+bool is_prose(const ScriptText& s, const ReadingStep& step) {
+    return step.kind == StepKind::character && !is_end_mark(s.cell(step.pos)) && !is_control_cell(s.cell(step.pos));
+}
+
+// ★ and ● between two characters of text were most likely meant as text.
+void check_mark_in_prose(const ScriptText& s, const std::vector<ReadingStep>& steps, size_t k,
+                         std::vector<Finding>& out) {
+    if (k == 0 || k + 1 >= steps.size() || !is_prose(s, steps[k - 1]) || !is_prose(s, steps[k + 1])) return;
+    const int pos = steps[k].pos;
+    if (steps[k].kind == StepKind::pause) {
+        out.push_back(finding_at(s, pos, Severity::note, "mark-in-text",
+                                 "\xE2\x98\x85 is the pause mark: the text waits half a second here and no star "
+                                 "is shown (for a star in the text, write \xE2\x98\x86)"));
+    } else {
+        out.push_back(finding_at(s, pos, Severity::note, "mark-in-text",
+                                 "\xE2\x97\x8F is a mark the player passes over: no circle is shown (for a circle "
+                                 "in the text, write \xE2\x97\x8B or \xE2\x97\x8E)"));
+    }
+}
+
+// A script saved as UTF-8: its bytes all make UTF-8 and some of them more
+// than ASCII. Shift-JIS text is hardly ever valid UTF-8 (its lead bytes
+// 0x81-0x9F are UTF-8's continuation bytes), so this tells the two apart even
+// where some of the bytes happen to make Shift-JIS characters too.
+bool looks_like_utf8(const ScriptText& s) {
+    bool beyond_ascii = false;
+    const char* text = reinterpret_cast<const char*>(s.bytes.data());
+    const size_t size = s.bytes.size();
+    // Where the player stops reading, the last character may be cut.
+    constexpr size_t longest = 4;
+    const bool cut = s.file_bytes > int64_t(size);
+    for (size_t i = 0; i < size;) {
+        const size_t n = utf8_length(text + i, size - i);
+        if (n == 0) return cut && size - i < longest && beyond_ascii;
+        beyond_ascii = beyond_ascii || n > 1;
+        i += n;
+    }
+    return beyond_ascii;
+}
+
+void check_encoding(const ScriptText& s, std::vector<Finding>& out) {
+    if (!looks_like_utf8(s)) return;
+    out.push_back(Finding{s.path, 0, 0, Severity::error, "utf8-script",
+                          "this file is UTF-8, not Shift-JIS: the player shows its Japanese text as other "
+                          "characters; convert it with velmora-convert (velmora-convert IN.txt OUT.txt)"});
+}
+
 // ---------------------------------------------------------------- length and end
 
 void check_end(const ScriptText& s, const ScriptWalk& walk, std::vector<Finding>& out) {
-    if (s.total > script_capacity) {
+    if (s.count() > script_capacity) {
         out.push_back(finding_at(s, script_capacity + 1, Severity::error, "script-too-long",
-                                 "the script has " + std::to_string(s.total) + " cells (a CR LF counts as one): "
-                                 "the player keeps the first " + std::to_string(script_capacity) +
-                                     " and drops the rest, from here on"));
+                                 "the script is " + std::to_string(s.file_bytes) + " bytes long: the player keeps "
+                                 "its first " + std::to_string(script_capacity) +
+                                     " cells (a character or a CR LF each) and drops the rest, from here on"));
     }
     if (walk.stop == WalkStop::end_of_cells) {
         out.push_back(finding_at(s, s.kept() + 1, Severity::warning, "no-end-mark",
@@ -257,15 +309,26 @@ Finding finding_at(const ScriptText& script, int pos, Severity severity, std::st
 }
 
 void check_script(const ScriptText& s, MediaFiles& media, std::vector<Finding>& out) {
+    if (s.unmeasurable) {
+        out.push_back(Finding{s.path, 0, 0, Severity::error, "script-too-long",
+                              "the script is " + std::to_string(s.file_bytes) +
+                                  " bytes long, 2 GiB or more: the player cannot measure it and shows it as an "
+                                  "empty script (it keeps at most " + std::to_string(script_capacity) +
+                                  " cells, about " + std::to_string(script_read_limit / 1000) + " KB)"});
+        return;
+    }
+    check_encoding(s, out);
     const ScriptWalk walk = walk_script(s);
     // The cells the player reads: up to the ■, or through the jump's 14 cells.
     int last_read = s.kept();
     if (walk.stop == WalkStop::end_mark) last_read = walk.stop_pos - 1;
     if (walk.stop == WalkStop::jump) last_read = std::min(s.kept(), walk.stop_pos + command_width - 1);
     for (int i = 1; i <= last_read; ++i) check_cell_bytes(s, i, out);
-    for (const ReadingStep& step : walk.steps) {
+    for (size_t k = 0; k < walk.steps.size(); ++k) {
+        const ReadingStep& step = walk.steps[k];
         if (step.kind == StepKind::command) check_command(s, step.pos, media, out);
         if (step.kind == StepKind::ruby) check_ruby(s, step.pos, out);
+        if (step.kind == StepKind::pause || step.kind == StepKind::no_op) check_mark_in_prose(s, walk.steps, k, out);
     }
     check_end(s, walk, out);
 }

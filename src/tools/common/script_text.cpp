@@ -4,8 +4,8 @@
 
 #include <iconv.h>
 
-#include <climits>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/kit.h"
 
@@ -63,35 +63,16 @@ bool ends_line(const ScriptCell& c) { return cell_is(c, 0x0D, 0x0A) || cell_is(c
 ScriptText cut_script_text(std::string path, std::vector<unsigned char> bytes) {
     ScriptText s;
     s.path = std::move(path);
+    s.file_bytes = int64_t(bytes.size());
+    // What lies past the bytes the player reads is never looked at.
+    if (bytes.size() > size_t(script_read_limit)) bytes.resize(size_t(script_read_limit));
     s.bytes = std::move(bytes);
-    const int size = int(std::min<size_t>(s.bytes.size(), size_t(INT_MAX)));
-    // The cells the player keeps and one more, to show where it cuts; one
-    // past those tells where the count of the rest resumes.
+    const int size = int(s.bytes.size());
+    // The cells the player keeps and one more, to show where it cuts.
     const int stored = std::min(size, script_capacity + 1);
-    s.cells.assign(size_t(stored) + 2, ScriptCell{});
-    s.offsets.assign(size_t(stored) + 2, 0);
-    int n = cut_script(s.bytes.data(), size, s.cells.data(), s.offsets.data(), stored + 1, nullptr);
-    s.total = n;
-    if (n > stored) {
-        // The rest is only counted, a block of cells at a time: a cell depends
-        // on its own first byte alone, so cutting may resume at any cell.
-        int offset = s.offsets[size_t(stored) + 1];
-        s.total = stored;
-        constexpr int block = 4096;
-        std::vector<ScriptCell> scratch(block + 2);
-        std::vector<int> scratch_offsets(block + 2);
-        while (offset < size) {
-            const int got = cut_script(s.bytes.data() + offset, size - offset, scratch.data(),
-                                       scratch_offsets.data(), block + 1, nullptr);
-            if (got <= block) {
-                s.total += got;
-                break;
-            }
-            s.total += block;
-            offset += scratch_offsets[block + 1];
-        }
-        n = stored;
-    }
+    s.cells.assign(size_t(stored) + 1, ScriptCell{});
+    s.offsets.assign(size_t(stored) + 1, 0);
+    const int n = cut_script(s.bytes.data(), size, s.cells.data(), s.offsets.data(), stored, nullptr);
     s.cells.resize(size_t(n) + 1);
     s.offsets.resize(size_t(n) + 1);
     s.positions.assign(size_t(n) + 2, TextPos{});
@@ -112,13 +93,20 @@ ScriptText cut_script_text(std::string path, std::vector<unsigned char> bytes) {
 bool read_script_text(const std::string& path, ScriptText& out) {
     const int handle = kit_file_open(path.c_str());
     if (handle == 0 || handle == -1) return false;
-    std::vector<unsigned char> bytes;
+    // The player's measure: -1 for a file of 2 GiB or more, which it then
+    // reads as empty.
     const int size = kit_file_size(path.c_str());
-    bytes.resize(size_t(std::max(size, 0)));
+    const int wanted = std::clamp(size, 0, script_read_limit);
+    kit_file_set_read_limit(handle, wanted);
+    std::vector<unsigned char> bytes(static_cast<size_t>(wanted));
     kit_file_seek(handle, 0);
     for (unsigned char& b : bytes) b = static_cast<unsigned char>(kit_file_read_byte(handle) & 0xFF);
     kit_file_close(handle);
     out = cut_script_text(path, std::move(bytes));
+    std::error_code ec;
+    const uintmax_t on_disk = std::filesystem::file_size(path, ec);
+    out.file_bytes = ec ? int64_t(wanted) : int64_t(on_disk);
+    out.unmeasurable = size < 0;
     return true;
 }
 

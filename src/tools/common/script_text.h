@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,20 @@ struct TextPos {
     int column = 1;
 };
 
+// The most bytes of a script the player reads: no cell takes more than two,
+// and the one byte over shows that the file goes on.
+constexpr int script_read_limit = 2 * script_capacity + 1;
+
 struct ScriptText {
     std::string path;                  // as the player names it, e.g. "data/000_0001.txt"
-    std::vector<unsigned char> bytes;  // the whole file
+    std::vector<unsigned char> bytes;  // the bytes the player reads: the file, up to script_read_limit
     std::vector<ScriptCell> cells;     // cells[1..count()]: what the player keeps, and the first cell it drops
     std::vector<int> offsets;          // offsets[i]: byte offset of cell i
     std::vector<TextPos> positions;    // positions[i]: where cell i stands; [count() + 1] is just past the end
-    int total = 0;                     // cells in the whole file
+    int64_t file_bytes = 0;            // the file's size on disk
+    // The file is too large for the player to measure (2 GiB or more): it
+    // reads none of it, and the script shows as empty.
+    bool unmeasurable = false;
 
     int count() const { return int(cells.size()) - 1; }
     // The cells the player loads: the first script_capacity.
@@ -33,10 +41,12 @@ struct ScriptText {
     TextPos where(int i) const { return positions[size_t(std::clamp(i, 1, count() + 1))]; }
 };
 
-// The bytes cut into cells by the player's own loader rule.
+// The bytes cut into cells by the player's own loader rule, as many as the
+// player keeps and one more.
 ScriptText cut_script_text(std::string path, std::vector<unsigned char> bytes);
 // Reads the file at path (relative to the game folder) through the kit's file
-// reading, as the player opens it. False when it cannot be opened.
+// reading, as the player opens and measures it, and never more of it than
+// the player reads. False when it cannot be opened.
 bool read_script_text(const std::string& path, ScriptText& out);
 
 bool ends_line(const ScriptCell& c);  // CR LF, or an LF on its own

@@ -1,5 +1,6 @@
-// velmora-proof [GAME_DIR] [-o OUT_DIR] [--script FILE] [--scale F] [--frames]:
-// every page of a game as a picture, and a contact sheet of them all.
+// velmora-proof [GAME_DIR] [-o OUT_DIR] [--script FILE] [--scale F] [--frames]
+// [--max-pages N] [--verbose]: every page of a game as a picture, and a
+// contact sheet of them all.
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,18 +16,32 @@
 namespace {
 
 constexpr int exit_done = 0, exit_problems = 1, exit_usage = 2;
+// Far more than any story; a proof of this many pages is gigabytes of pictures.
+constexpr int max_pages_limit = 1'000'000;
 
 const char usage[] =
     "usage: velmora-proof [GAME_DIR] [-o OUT_DIR] [--script FILE] [--scale F] [--frames]\n"
+    "                     [--max-pages N] [--verbose]\n"
     "Plays the game in GAME_DIR (default: the current folder) and writes every page as\n"
     "OUT_DIR/SCRIPT-pNNN.png, with OUT_DIR/index.html showing them all (default OUT_DIR: proof).\n"
-    "  --script FILE  only this script, from its first cell (e.g. data/000_0002.txt)\n"
-    "  --scale F      pictures F times the screen's size (0 < F <= 1)\n"
-    "  --frames       also every transition's frames as an animated WebP\n";
+    "  --script FILE    only this script, from its first cell (e.g. data/000_0002.txt)\n"
+    "  --scale F        pictures F times the screen's size (0 < F <= 1)\n"
+    "  --frames         also every transition's frames as an animated WebP\n"
+    "  --max-pages N    stop after N pages (default 10000)\n"
+    "  --verbose        let the picture and sound libraries print their own messages\n";
 
 int usage_error(const std::string& what) {
     std::fprintf(stderr, "velmora-proof: %s\n%s", what.c_str(), usage);
     return exit_usage;
+}
+
+// A whole number from 1 to most, or 0 when text is none.
+int positive_number(const char* text, int most) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || value < 1 || value > most) return 0;
+    return int(value);
 }
 
 }  // namespace
@@ -42,11 +57,19 @@ int proof_command(int argc, char** argv) {
             std::fputs(usage, stdout);
             return exit_done;
         } else if (arg == "-o" || arg == "--output") {
-            if (!has_value) return usage_error(arg + " needs a folder");
+            // An empty name would make the folder the root of the file system.
+            if (!has_value || argv[i + 1][0] == '\0') return usage_error(arg + " needs a folder");
             options.out_dir = argv[++i];
         } else if (arg == "--script") {
-            if (!has_value) return usage_error("--script needs a file");
+            if (!has_value || argv[i + 1][0] == '\0') return usage_error("--script needs a file");
             options.script = argv[++i];
+        } else if (arg == "--max-pages") {
+            if (!has_value) return usage_error("--max-pages needs a number");
+            options.max_pages = positive_number(argv[++i], max_pages_limit);
+            if (options.max_pages == 0)
+                return usage_error("--max-pages takes a whole number from 1 to " + std::to_string(max_pages_limit));
+        } else if (arg == "--verbose") {
+            options.verbose = true;
         } else if (arg == "--scale") {
             if (!has_value) return usage_error("--scale needs a number");
             char* end = nullptr;
@@ -75,6 +98,7 @@ int proof_command(int argc, char** argv) {
         options.script = "data/" + options.script;
     std::string game_name = fs::current_path(ec).filename().string();
     if (game_name.empty()) game_name = "the game";
+    options.progress = isatty(STDERR_FILENO) == 1;
 
     const ProofResult result = run_proof(options);
     if (!write_contact_sheet(result, options, game_name)) {

@@ -13,6 +13,9 @@ struct ProofOptions {
     std::string script;             // e.g. "data/000_0002.txt": that script alone; empty: the story
     double scale = 1.0;             // size of the pictures, above 0 and at most 1
     bool frames = false;            // also each transition's frames as an animated WebP
+    int max_pages = 10000;          // the play stops after this many pages (a story that never ends)
+    bool progress = false;          // a line on stderr counting the pages as they are written
+    bool verbose = false;           // the picture and sound libraries may print their own messages
 };
 
 // Something that happened while a page was set: a command run, or a wait
@@ -47,7 +50,8 @@ struct ProofResult {
 
 // Plays the game in the current folder from data/000_0001.txt (following its
 // jumps), or options.script alone, writing a PNG for every page. Runs the
-// headless kit itself and ends it again.
+// headless kit itself and ends it again. The game folder and the reader's
+// own folder are only read: no read record is kept and no slot is touched.
 ProofResult run_proof(const ProofOptions& options);
 // OUT_DIR/index.html: every page in reading order, with its script, where it
 // begins, what ran on it and its time; missing files listed at the top.
@@ -57,6 +61,7 @@ bool write_contact_sheet(const ProofResult& result, const ProofOptions& options,
 std::string page_picture_name(const std::string& script, int number);
 
 // The command line of velmora-proof (its main): [GAME_DIR] [-o OUT_DIR]
-// [--script FILE] [--scale F] [--frames]. 0 when every page was written, 1
-// when the proof is not whole, 2 for a usage problem.
+// [--script FILE] [--scale F] [--frames] [--max-pages N] [--verbose]. 0 when
+// every page was written, 1 when the proof is not whole, 2 for a usage
+// problem.
 int proof_command(int argc, char** argv);

@@ -24,7 +24,6 @@ namespace {
 // A runaway game (or engine) ends the play here; the whole demo takes well
 // under a million pumps.
 constexpr int64_t pump_limit = 200'000'000;
-constexpr size_t page_limit = 20'000;
 
 // Thrown by an observer to end the play.
 struct ProofStop {};
@@ -89,8 +88,28 @@ void begin_page(int pos) {
 
 void problem(const std::string& what) { run->result.problems.push_back(what); }
 
+// One line on stderr, written over as the pages come, cleared at the end.
+void show_progress() {
+    if (!run->options.progress) return;
+    std::fprintf(stderr, "\rvelmora-proof: page %zu, %s\033[K", run->result.pages.size(),
+                 display_bytes(run->script).c_str());
+    std::fflush(stderr);
+}
+
+void clear_progress() {
+    if (!run->options.progress) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+}
+
 // Writes the screen as the page's picture and files the page.
 void finish_page() {
+    // A page past the limit: the story goes on (or loops) beyond what was asked.
+    if (run->result.pages.size() >= size_t(run->options.max_pages)) {
+        problem("stopped after " + std::to_string(run->options.max_pages) +
+                " pages (--max-pages): the proof is not whole");
+        throw ProofStop{};
+    }
     ProofPage& page = run->page;
     page.script = run->script;
     page.number = ++run->page_counts[run->script];
@@ -103,10 +122,7 @@ void finish_page() {
         throw ProofStop{};
     }
     run->result.pages.push_back(page);
-    if (run->result.pages.size() >= page_limit) {
-        problem("stopped after " + std::to_string(page_limit) + " pages");
-        throw ProofStop{};
-    }
+    show_progress();
 }
 
 std::string cells_text(int pos, int count) {
@@ -210,13 +226,16 @@ struct Hooks {
         headless_reset();
         engine_reset();
         headless_set_pump_limit(pump_limit);
+        kit_set_verbose(run->options.verbose ? 1 : 0);
         return_held = false;
         headless_set_pump_hook(press_and_release);
         headless_set_flip_hook(on_flip);
         command_observer = on_command;
         reader_wait_observer = on_reader_wait;
+        keep_reader_state = false;
     }
     ~Hooks() {
+        keep_reader_state = true;
         command_observer = nullptr;
         reader_wait_observer = nullptr;
         headless_set_pump_hook({});
@@ -272,6 +291,7 @@ ProofResult run_proof(const ProofOptions& options) {
         } catch (const HeadlessExit& e) {
             problem(e.status == -99 ? "the play did not come to an end" : "the player ended the play");
         }
+        clear_progress();
     }
     run = nullptr;
     return std::move(state.result);
