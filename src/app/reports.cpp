@@ -3,6 +3,8 @@
 
 #include <cstdarg>
 
+#include "platform/kit.h"
+
 namespace {
 
 std::FILE* report_stream = nullptr;  // null: stderr
@@ -28,8 +30,15 @@ void report_line(const char* format, ...) {
     std::fflush(out);
 }
 
-void report_missing_file(const char* path) { report_line("missing file %s", path ? path : ""); }
+void report_missing_file(const char* path) {
+    const KitShownPath shown = kit_shown_path(path);
+    switch (kit_file_problem(path)) {
+        case KIT_FILE_NOT_REGULAR: report_line("%s: not a regular file", shown.text); break;
+        case KIT_FILE_UNREADABLE: report_line("%s: not readable", shown.text); break;
+        default: report_line("missing file %s", shown.text); break;
+    }
+}
 
 void report_script_open_failed(const char* path) {
-    report_line("cannot open the script %s", path ? path : "");
+    report_line("cannot open the script %s", kit_shown_path(path).text);
 }

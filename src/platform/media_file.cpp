@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <new>
 
+#include "platform/kit.h"
+
 bool ByteBuffer::reserve(size_t bytes) {
     if (bytes <= capacity_) return true;
     // new[] of a trivial type leaves the bytes as they are: nothing is cleared.
@@ -60,5 +62,5 @@ bool MediaFile::read_all(ByteBuffer& out, size_t spare) {
 }
 
 void report_refused(const char* path, const char* why) {
-    std::fprintf(stderr, "velmora: %s: %s\n", path ? path : "(null)", why);
+    std::fprintf(stderr, "velmora: %s: %s\n", path ? kit_shown_path(path).text : "(null)", why);
 }
