@@ -11,6 +11,12 @@ namespace {
 const std::string ellipsis = "\xE2\x80\xA6";
 const std::string kana = "\xE3\x81\x82";  // one character, three bytes
 
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 TEST(ShownPath, CutsAfter300CharactersBetweenSequences) {
     struct Case {
         const char* name;
@@ -29,14 +35,13 @@ TEST(ShownPath, CutsAfter300CharactersBetweenSequences) {
         {"broken sequences", std::string(298, 'a') + "\xE3\x81" "bc", std::string(298, 'a') + "\xE3\x81" + ellipsis},
         {"sequence cut by the end", std::string(299, 'a') + "\xE3\x81", std::string(299, 'a') + "\xE3" + ellipsis},
         {"stray bytes", std::string(301, '\xFF'), std::string(300, '\xFF') + ellipsis},
-        {"long Japanese path", "/" + [] { std::string s; for (int i = 0; i < 400; ++i) s += kana; return s; }(),
-         "/" + [] { std::string s; for (int i = 0; i < 299; ++i) s += kana; return s; }() + ellipsis},
+        {"long Japanese path", std::string("/").append(repeated(kana, 400)),
+         std::string("/").append(repeated(kana, 299)).append(ellipsis)},
     };
     for (const Case& c : cases) EXPECT_EQ(kit_shown_path(c.path.c_str()).text, c.shown) << c.name;
     EXPECT_STREQ(kit_shown_path(nullptr).text, "");
     // The longest cut still fits: 300 four-byte characters and the ellipsis.
-    std::string widest;
-    for (int i = 0; i < 400; ++i) widest += "\xF0\x9F\x8E\xAE";
+    const std::string widest = repeated("\xF0\x9F\x8E\xAE", 400);
     EXPECT_EQ(std::string(kit_shown_path(widest.c_str()).text), widest.substr(0, 1200) + ellipsis);
 }
 
