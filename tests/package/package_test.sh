@@ -161,40 +161,24 @@ settled_shot() {  # file
     window=$wid
 }
 
-stop() {  # pid
+# Closes the player's window; its status must be the one expected (0 unless given).
+stop() {  # pid [status]
     activate "$window"
     xdotool key alt+F4
-    for _ in $(seq 100); do
-        kill -0 "$1" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$1" 2>/dev/null && fail "the player did not end"
-    local status=0
-    wait "$1" || status=$?
-    [ "$status" = 0 ] || fail "the player ended with status $status"
+    wait_exit "$1" 10
+    [ "$exit_status" = "${2:-0}" ] || fail "the player ended with status $exit_status, expected ${2:-0}"
 }
 
 start installed "$root/usr/bin/velmora" "$root/usr/share/velmora/game"
 settled_shot "$work/installed.png"
 stop "$last_pid"
 
-# Started without a game, the installed player names its demo game on
+# Given a folder without a game, the installed player names its demo game on
 # stderr, and a close of that screen ends with status 1.
 mkdir -p "$work/no_game"
-(cd "$work/no_game" && exec "$root/usr/bin/velmora") >"$work/no_game.out" 2>"$work/no_game.err" &
-pids+=($!)
-no_game_pid=$!
+start no_game "$root/usr/bin/velmora" "$work/no_game"
 window=$(find_window Velmora)
-activate "$window"
-xdotool key alt+F4
-for _ in $(seq 100); do
-    kill -0 "$no_game_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$no_game_pid" 2>/dev/null && fail "the player without a game did not end"
-status=0
-wait "$no_game_pid" || status=$?
-[ "$status" = 1 ] || fail "the player without a game ended with status $status, expected 1"
+stop "$last_pid" 1
 grep -qF "the installed demo game: velmora $(realpath "$root/usr/share/velmora/game"))" "$work/no_game.err" ||
     fail "no word of the installed demo game: $(cat "$work/no_game.err")"
 
