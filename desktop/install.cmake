@@ -1,10 +1,12 @@
 # install.cmake — what `cmake --install` puts under the prefix (default
 # /usr/local) and what `cpack -G DEB` packs (under /usr):
 #   bin/velmora (and the author tools, when they are built)
-#   share/velmora/game/                         the demo game, read-only
+#   share/velmora/game/                         the demo game, read-only, and
+#                                               its marker velmora-installed.txt
 #   share/applications/velmora.desktop          the menu entry, starting the demo
 #   share/icons/hicolor/{256x256,scalable}/apps the icon, PNG and SVG
 #   share/man/man6/velmora.6, share/man/man1/   the manual pages
+#   share/doc/velmora/copyright, changelog.gz   as Debian asks of every package
 include(GNUInstallDirs)
 
 install(TARGETS velmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -17,6 +19,17 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/game/data DESTINATION ${CMAKE_INSTALL_DATA
   DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                         WORLD_READ WORLD_EXECUTE)
 
+# The marker beside data/: the player never writes in a game that holds it
+# (not even as root), and keeps its slots in each reader's own folder.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/velmora-installed.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/velmora/game)
+
+# Started without a game, the player names the installed demo: found beside
+# the running player (the relative path serves a package packed for another
+# prefix than the one configured), else where this configuration installs it.
+file(RELATIVE_PATH VELMORA_DEMO_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/velmora/game)
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/app/startup_error.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  VELMORA_DEMO_GAME="${CMAKE_INSTALL_FULL_DATADIR}/velmora/game" VELMORA_DEMO_FROM_BIN="${VELMORA_DEMO_FROM_BIN}")
+
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/velmora.png
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/velmora.svg
@@ -27,6 +40,20 @@ file(GLOB VELMORA_TOOL_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/man/*.1)
 if(VELMORA_TOOL_PAGES)
   install(FILES ${VELMORA_TOOL_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+
+# The copyright (machine-readable) and the changelog (Debian's format; the
+# package is native, so changelog.gz), compressed as Debian asks: gzip -9n,
+# no name or time stamp, the same bytes from every build.
+set(VELMORA_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/desktop/changelog.gz)
+add_custom_command(OUTPUT ${VELMORA_CHANGELOG_GZ}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/desktop
+  COMMAND sh -c "gzip -9nc \"$1\" >\"$2\"" sh ${CMAKE_CURRENT_LIST_DIR}/debian/changelog ${VELMORA_CHANGELOG_GZ}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/debian/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(debian_changelog ALL DEPENDS ${VELMORA_CHANGELOG_GZ})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${VELMORA_CHANGELOG_GZ}
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The menu entry's Exec line names the installed player and demo, so it is
 # written at install time, when the prefix in effect is known.

@@ -30,12 +30,20 @@ void report_line(const char* format, ...) {
     std::fflush(out);
 }
 
-void report_missing_file(const char* path) { report_line("missing file %s", path ? path : ""); }
+void report_missing_file(const char* path) {
+    const KitShownPath shown = kit_shown_path(path);
+    switch (kit_file_problem(path)) {
+        case KIT_FILE_NOT_REGULAR: report_line("%s: not a regular file", shown.text); break;
+        case KIT_FILE_UNREADABLE: report_line("%s: not readable", shown.text); break;
+        default: report_line("missing file %s", shown.text); break;
+    }
+}
 
 void report_script_open_failed(const char* path) {
-    report_line("cannot open the script %s", path ? path : "");
+    report_line("cannot open the script %s", kit_shown_path(path).text);
 }
 
 void report_refused_path(const char* file, int line, const char* path, const char* why) {
-    report_line("%s line %d: refused the path %s (%s)", file ? file : "", line, path ? path : "", why ? why : "");
+    report_line("%s line %d: refused the path %s (%s)", file ? file : "", line, kit_shown_path(path ? path : "").text,
+                why ? why : "");
 }

@@ -7,7 +7,10 @@
 
 #include <cstdio>
 
-// "velmora: missing file data/bg_sky01.jpg" — beside "ファイルがありません…".
+// "velmora: missing file data/bg_sky01.jpg" — beside "ファイルがありません…";
+// for a path that is there but cannot be read, what it is instead
+// ("velmora: data/se_door.wav: not a regular file" for a FIFO, a folder, a
+// device). Paths are cut as kit_shown_path cuts them.
 void report_missing_file(const char* path);
 // "velmora: cannot open the script data/000_0002.txt" — beside "ファイルオープン失敗".
 void report_script_open_failed(const char* path);

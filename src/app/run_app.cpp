@@ -39,10 +39,11 @@ int print(const char* text) {
 // Every relative path the player uses (data/..., the save files) is then
 // relative to the game folder, wherever the player was started.
 std::string enter_game_dir(const std::string& dir) {
+    const std::string shown = kit_shown_path(dir.c_str()).text;
     struct stat st {};
-    if (stat(dir.c_str(), &st) != 0) return "game folder '" + dir + "': " + std::strerror(errno);
-    if (!S_ISDIR(st.st_mode)) return "game folder '" + dir + "' is not a folder";
-    if (chdir(dir.c_str()) != 0) return "cannot enter the game folder '" + dir + "': " + std::strerror(errno);
+    if (stat(dir.c_str(), &st) != 0) return "game folder '" + shown + "': " + std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return "game folder '" + shown + "' is not a folder";
+    if (chdir(dir.c_str()) != 0) return "cannot enter the game folder '" + shown + "': " + std::strerror(errno);
     return "";
 }
 

@@ -17,6 +17,12 @@ bool keep_reader_state = true;
 
 namespace {
 
+// The status of a run whose game never started (no first script): a script
+// that started the player can tell it from a reader's ordinary close.
+constexpr int status_game_not_started = 1;
+
+int end_status() { return startup_script_opened ? 0 : status_game_not_started; }
+
 // Steps 1 to 6: how the window is to be, told to the kit before it starts.
 void configure_window() {
     kit_set_graphics_mode(800, 600, 32, 60);
@@ -52,11 +58,12 @@ int start_up() {
 int main_loop() {
     if (start_up() != 0) return -1;
     if (!startup_script_opened) show_startup_error();
-    return page_loop();  // returns only when the window is gone, the kit ended
+    page_loop();  // returns only when the window is gone, the kit ended
+    return end_status();
 }
 
 void end_program() {
     read_record_flush();  // what was read this last second is kept too
     kit_end();
-    kit_exit(0);
+    kit_exit(end_status());
 }

@@ -8,13 +8,15 @@ extern bool startup_script_opened;  // start-up could open data/000_0001.txt
 extern bool keep_reader_state;
 
 // The entry: start-up, then the page loop. When the first script cannot be
-// opened, the screen says where it looked and what to do before the loop starts. -1 when the kit cannot start,
-// 0 when the window is gone.
+// opened, the screen says where it looked and what to do before the loop
+// starts. -1 when the kit cannot start; when the window is gone, 0, or 1 when
+// the first script could not be opened.
 int main_loop();
 // Start-up steps 1 to 18: window, kit, fonts, layers, fixed pictures, first script.
 // 0, or -1 when the kit cannot be initialised (nothing else is done then).
 int start_up();
-// Ends the kit and the process with status 0. Does not return.
+// Ends the kit and the process: status 0, or 1 when the first script could
+// not be opened (the game never started). Does not return.
 [[noreturn]] void end_program();
 // Every engine global back to its start value, so one process can run many scenarios.
 void engine_reset();

@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/layers.h"
 #include "app/program_texts.h"
 #include "app/reports.h"
 #include "platform/kit.h"
+#include "system/save_files.h"
 
 namespace {
 
@@ -32,6 +34,18 @@ constexpr size_t path_line_bytes = (screen_width - 2 * left) / half_width_place;
 // left out, keeping the start and the end, where the game folder is named.
 constexpr size_t max_path_lines = 12;
 constexpr size_t path_head_lines = 3;
+// The command that opens the installed demo takes at most this many lines
+// below the advice; a longer one is cut (the terminal line has it whole).
+constexpr size_t max_demo_lines = 2;
+
+// Where this build installs the demo game, as an absolute path and as seen
+// from the folder the player is installed in (set by desktop/install.cmake).
+#ifndef VELMORA_DEMO_GAME
+#define VELMORA_DEMO_GAME "/usr/local/share/velmora/game"
+#endif
+#ifndef VELMORA_DEMO_FROM_BIN
+#define VELMORA_DEMO_FROM_BIN "../share/velmora/game"
+#endif
 
 bool is_sjis_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
@@ -58,6 +72,22 @@ std::string startup_script_failure_reason() {
     if (fd < 0) return std::strerror(errno);
     close(fd);
     return "cannot be read";
+}
+
+std::string installed_demo_folder() {
+    // A package may install under another prefix than the one configured
+    // (cpack packs for /usr): an installed demo beside the running player wins.
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        exe[n] = '\0';
+        std::string demo(exe);
+        demo = demo.substr(0, demo.rfind('/') + 1) + VELMORA_DEMO_FROM_BIN;
+        char resolved[4096];
+        if (kit_file_exists((demo + "/" + installed_game_marker).c_str()) && realpath(demo.c_str(), resolved))
+            return resolved;
+    }
+    return VELMORA_DEMO_GAME;
 }
 
 std::string path_for_screen(const std::string& utf8) {
@@ -108,8 +138,9 @@ std::vector<std::string> wrap_sjis(const std::string& sjis, size_t max_bytes) {
 void show_startup_error() {
     const std::string path = startup_script_absolute_path();
     const std::string reason = startup_script_failure_reason();
-    report_line("cannot open %s: %s (start velmora with the game folder: velmora PATH)", path.c_str(),
-                reason.c_str());
+    const std::string demo_command = "velmora " + installed_demo_folder();
+    report_line("cannot open %s: %s (start velmora with the game folder: velmora PATH; the installed demo game: %s)",
+                kit_shown_path(path.c_str()).text, reason.c_str(), kit_shown_path(demo_command.c_str()).text);
 
     // On scene_layer, which every page change fades in, so the message stays.
     const int previous_target = kit_draw_target();
@@ -133,6 +164,19 @@ void show_startup_error() {
     kit_draw_text(left, y, text_colour, "%s", text_startup_give_game_folder);
     y += line_step;
     kit_draw_text(left, y, text_colour, "%s", "Start velmora with the game folder:  velmora PATH");
+    y += paragraph_step;
+    kit_draw_text(left, y, text_colour, "%s", text_startup_installed_demo);
+    y += line_step;
+    kit_draw_text(left, y, text_colour, "%s", "To play the installed demo game:");
+    std::vector<std::string> demo_lines = wrap_sjis(path_for_screen(demo_command), path_line_bytes);
+    if (demo_lines.size() > max_demo_lines) {
+        demo_lines.resize(max_demo_lines);
+        demo_lines.back() = wrap_sjis(demo_lines.back(), path_line_bytes - 3).front() + "...";
+    }
+    for (const std::string& line : demo_lines) {
+        y += line_step;
+        kit_draw_text(left, y, path_colour, "%s", line.c_str());
+    }
 
     kit_set_draw_target(KIT_BACK_BUFFER);
     kit_draw_image(0, 0, scene_layer, 0);

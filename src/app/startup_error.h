@@ -13,11 +13,16 @@ std::string startup_script_absolute_path();
 // ("No such file or directory", "Permission denied", "Is a directory").
 std::string startup_script_failure_reason();
 
-// Draws where the player looked and what to do onto scene_layer, so the
-// message comes back with every page change, shows it, and writes one line
-// with the absolute path and the reason to stderr. The run then goes on as
+// Draws where the player looked and what to do (start it with a game folder,
+// or open the installed demo game) onto scene_layer, so the message comes
+// back with every page change, shows it, and writes one line with the
+// absolute path, the reason and the same advice to stderr. The run then goes on as
 // with an empty script: the reader closes the window or quits from the menu.
 void show_startup_error();
+
+// The folder of the installed demo game: beside the running player when it
+// runs from an installation, else where this build installs it.
+std::string installed_demo_folder();
 
 // A file path (UTF-8, as the file system spells it) in Shift-JIS for the
 // screen; what Shift-JIS cannot spell becomes '?'.

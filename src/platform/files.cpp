@@ -165,6 +165,13 @@ int kit_file_within_working_folder(const char* path) {
     return std::strncmp(file.get(), folder.c_str(), folder.size()) == 0 ? 1 : 0;
 }
 
+int kit_file_problem(const char* path) {
+    struct stat st {};
+    if (!path || !*path || stat(path, &st) != 0) return KIT_FILE_MISSING;
+    if (!S_ISREG(st.st_mode)) return KIT_FILE_NOT_REGULAR;
+    return access(path, R_OK) == 0 ? KIT_FILE_READABLE : KIT_FILE_UNREADABLE;
+}
+
 void kit_file_seek(int handle, int offset) {
     if (OpenFile* f = file_of(handle)) f->pos = offset < 0 ? 0 : offset;
 }

@@ -156,6 +156,17 @@ int kit_file_exists(const char* path);
 // followed: a loop of links, a folder that may not be searched), -1 when
 // nothing is there. Opens nothing.
 int kit_file_within_working_folder(const char* path);
+// What keeps path from being read, for the message that says so.
+enum KitFileProblem { KIT_FILE_READABLE = 0, KIT_FILE_MISSING, KIT_FILE_NOT_REGULAR, KIT_FILE_UNREADABLE };
+int kit_file_problem(const char* path);
+// A path as a message line echoes it: at most 300 characters (a UTF-8
+// sequence counts as one and is never split, any other byte as one), and an
+// ellipsis (U+2026, in UTF-8) where it was cut.
+constexpr int KIT_SHOWN_PATH_CHARACTERS = 300;
+struct KitShownPath {
+    char text[KIT_SHOWN_PATH_CHARACTERS * 4 + 4];
+};
+KitShownPath kit_shown_path(const char* path);
 void kit_file_seek(int handle, int offset);
 int kit_file_read_byte(int handle);  // 0xFF past the end, 0 for an invalid handle
 void kit_file_close(int handle);     // 0 and -1 ignored

@@ -62,5 +62,5 @@ bool MediaFile::read_all(ByteBuffer& out, size_t spare) {
 }
 
 void report_refused(const char* path, const char* why) {
-    std::fprintf(stderr, "%s: %s: %s\n", kit_program_name(), path ? path : "(null)", why);
+    std::fprintf(stderr, "%s: %s: %s\n", kit_program_name(), path ? kit_shown_path(path).text : "(null)", why);
 }

@@ -82,11 +82,17 @@ constexpr Micros busy_pointer_interval = 1000;
 //   - a loop that does not look at the clock only waits for input: long;
 //   - with the pointer outside the window, whose moves send no events there,
 //     the pointer is read again at a shorter rate (it matters only below the
-//     window, where the left strip reaches);
+//     window, where the left strip reaches): 30 times a second while it
+//     moves, 5 times once it has rested a second. Each reading is a round
+//     trip to the X server that wakes both; a pointer parked beside the window
+//     so costs next to nothing, and one that comes to rest below the window
+//     is seen within a fifth of a second;
 //   - a loop that looks at the clock (a time limit of its own) sees it move
 //     within a few milliseconds; a wait that names its end is woken exactly then.
 constexpr Micros idle_block = 100000;
-constexpr Micros idle_block_pointer_outside = 20000;
+constexpr Micros pointer_outside_moving_interval = 33333;
+constexpr Micros pointer_outside_resting_interval = 200000;
+constexpr Micros pointer_rests_after = 1000000;
 constexpr Micros idle_block_clock_watched = 4000;
 // Over the window, every change of the pointer comes as an event; a reading
 // is taken again at least this often all the same.
@@ -161,6 +167,7 @@ struct Polling {
 // elsewhere.
 struct Pointer {
     Micros read_at = 0;
+    Micros moved_at = 0;  // when a reading last differed from the one before
     bool valid = false;
     int x = 0, y = 0;  // client coordinates
     int buttons = 0;   // kit bits
@@ -850,14 +857,22 @@ bool inside_client_area(int x, int y) {
 
 bool pointer_inside() { return pointer.valid && inside_client_area(pointer.x, pointer.y); }
 
+// How often a waiting program reads the pointer outside the window.
+Micros pointer_outside_interval(Micros now) {
+    return now - pointer.moved_at < pointer_rests_after ? pointer_outside_moving_interval
+                                                        : pointer_outside_resting_interval;
+}
+
 // The pointer and buttons in client coordinates, read again once the last
 // reading is too old or something came that may have changed them.
 void refresh_pointer() {
     const Micros now = now_us();
     Micros good_for = busy_pointer_interval;
-    if (polling.idle) good_for = pointer_inside() ? idle_pointer_life_inside : idle_block_pointer_outside;
+    if (polling.idle) good_for = pointer_inside() ? idle_pointer_life_inside : pointer_outside_interval(now);
     if (pointer.valid && now - pointer.read_at < good_for) return;
+    const int last_x = pointer.x, last_y = pointer.y;
     if (!win.lost && !x11_query_pointer(&pointer.x, &pointer.y, &pointer.buttons)) read_sdl_pointer();
+    if (pointer.x != last_x || pointer.y != last_y) pointer.moved_at = now;
     pointer.read_at = now;
     pointer.valid = true;
 }
@@ -921,7 +936,7 @@ int pump(Micros deadline) {
         } else if (polling.clock_read) {
             limit = now + idle_block_clock_watched;
         } else if (!pointer_inside()) {
-            limit = now + idle_block_pointer_outside;
+            limit = now + pointer_outside_interval(now);
         }
         wait_for_events(limit);
     } else if (!polling.events_polled || now_us() - polling.last_events >= busy_event_interval) {

@@ -9,9 +9,10 @@
 // full disk leaves the slot wholly old or wholly new.
 //
 // The slots live in the game folder. When it cannot be written (a game on a
-// disc or installed for all users) they live in the reader's own folder
-// instead, decided once at the first slot access of a run, so every read and
-// every write of that run go to the same place.
+// disc or installed for all users) or a package installed it (the marker file
+// beside data/ says so) they live in the reader's own folder instead, decided
+// once at the first slot access of a run, so every read and every write of
+// that run go to the same place.
 //
 // These files are the one input that outlives a run and the reader may edit
 // them by hand, so every read here is bounded and every value is brought into
@@ -53,6 +54,9 @@
 char spare_strings[4][32] = {" ", " ", " ", " "};
 std::string slot_folder;
 bool slot_folder_chosen = false;
+bool slots_in_user_folder = false;
+int game_folder_refusal = 0;
+std::string slot_failure_told;
 
 namespace {
 
@@ -69,16 +73,24 @@ constexpr int list_line_bytes = 32;
 constexpr int list_file_limit = page_starts_capacity * list_line_bytes;
 
 // The folder the slots live in this run: the game folder while it can be
-// written, else the reader's own (and the game folder again when that one
-// cannot be made either: writes then fail and say so).
+// written, else the reader's own, made when a slot is written (writes fail
+// and say why when it cannot be). An installed game is never written, not
+// even to test it.
 const std::string& slots_folder() {
     if (!slot_folder_chosen) {
         slot_folder_chosen = true;
-        const int error = kit_folder_writable("");
-        if (error == EACCES || error == EPERM || error == EROFS) slot_folder = user_folder();
+        const bool installed = kit_file_exists(installed_game_marker) != 0;
+        game_folder_refusal = installed ? 0 : kit_folder_writable("");
+        const int error = game_folder_refusal;
+        slots_in_user_folder = installed || error == EACCES || error == EPERM || error == EROFS;
+        if (slots_in_user_folder) slot_folder = user_folder_path();
     }
     return slot_folder;
 }
+
+// The reader's folder is wanted but its path is unknown (no HOME): the
+// slots then have no files at all, rather than falling back on the game.
+bool slots_unreachable() { return slots_folder().empty() && slots_in_user_folder; }
 
 struct SlotPaths {
     std::string state, list, thumbnail, record;
@@ -86,6 +98,7 @@ struct SlotPaths {
 
 SlotPaths slot_paths(int slot) {
     const std::string& folder = slots_folder();
+    if (slots_unreachable()) return {};  // empty paths open nothing
     const std::string n = std::to_string(slot);
     return {folder + "save_0" + n + ".txt", folder + "save_list_0" + n + ".txt", folder + "save0" + n + ".bmp",
             folder + "save_0" + n + ".commit"};
@@ -105,6 +118,7 @@ struct SlotSet {
 };
 
 void settle_slot(int slot) {
+    if (slots_unreachable()) return;
     SlotSet s(slot);
     kit_settle_files(s.set);
 }
@@ -261,20 +275,51 @@ bool saved_paths_allowed(const std::string& file, const PathLines& paths, int co
     return allowed;
 }
 
+// Why the slots are not in the game folder, for a failure's line.
+std::string game_folder_note() {
+    if (game_folder_refusal == 0) return " (the game folder is an installed game, never written)";
+    return std::string(" (the game folder refuses writes too: ") + std::strerror(game_folder_refusal) + ")";
+}
+
+// What stopped a write, from " could not be written" on: where, and why.
+std::string failure_cause(int error, bool folder_made) {
+    if (!slots_in_user_folder) return std::string(" in the game folder: ") + std::strerror(error);
+    if (slots_unreachable())
+        return ": no reader's folder (neither XDG_DATA_HOME nor HOME is an absolute path)" + game_folder_note();
+    const std::string folder = kit_shown_path(slot_folder.c_str()).text;
+    if (!folder_made)
+        return ": the reader's folder " + folder + " cannot be made: " + std::strerror(error) + game_folder_note();
+    return " in the reader's folder " + folder + ": " + std::strerror(error) + game_folder_note();
+}
+
+// One line on stderr, unless the same cause was told since the screen opened.
+void tell_write_failure(int slot, int error, bool folder_made) {
+    const std::string cause = failure_cause(error, folder_made);
+    if (cause == slot_failure_told) return;
+    slot_failure_told = cause;
+    report_line("slot %d could not be written%s", slot, cause.c_str());
+}
+
+// The reader's folder, made again when it went away since the last save.
+int make_slots_folder() {
+    if (!slots_in_user_folder) return 0;
+    return slots_unreachable() ? ENOENT : make_user_folder(slots_folder());
+}
+
 // Replaces the slot's state and page list, and its thumbnail when one is
 // given, as one. 0, or the errno of the failure, which is also told on stderr.
 int commit_slot(int slot, const std::vector<uint8_t>& thumbnail, const std::string& state, const std::string& list) {
-    SlotSet s(slot);
-    std::vector<KitFileWrite> files;
-    if (!thumbnail.empty()) files.push_back({s.paths.thumbnail.c_str(), thumbnail.data(), int(thumbnail.size())});
-    files.push_back({s.paths.state.c_str(), state.data(), int(state.size())});
-    files.push_back({s.paths.list.c_str(), list.data(), int(list.size())});
-    const int error = kit_commit_files(s.set, files.data(), int(files.size()));
-    if (error != 0) {
-        const std::string where = slots_folder().empty() ? "the game folder" : slots_folder();
-        std::fprintf(stderr, "velmora: slot %d could not be written in %s: %s\n", slot, where.c_str(),
-                     std::strerror(error));
+    int error = make_slots_folder();
+    const bool folder_made = error == 0;
+    if (folder_made) {
+        SlotSet s(slot);
+        std::vector<KitFileWrite> files;
+        if (!thumbnail.empty()) files.push_back({s.paths.thumbnail.c_str(), thumbnail.data(), int(thumbnail.size())});
+        files.push_back({s.paths.state.c_str(), state.data(), int(state.size())});
+        files.push_back({s.paths.list.c_str(), list.data(), int(list.size())});
+        error = kit_commit_files(s.set, files.data(), int(files.size()));
     }
+    if (error != 0) tell_write_failure(slot, error, folder_made);
     return error;
 }
 
@@ -410,8 +455,13 @@ void settle_slots() {
     for (int slot = 1; slot <= 3; ++slot) settle_slot(slot);
 }
 
+void begin_slot_reports() { slot_failure_told.clear(); }
+
 void reset_save_files_state() {
     for (auto& s : spare_strings) std::strcpy(s, " ");
     slot_folder.clear();
     slot_folder_chosen = false;
+    slots_in_user_folder = false;
+    game_folder_refusal = 0;
+    slot_failure_told.clear();
 }

@@ -6,9 +6,19 @@
 extern char spare_strings[4][32];  // [1]..[3] carried through save and restore
 // Where the slot files live: "" for the game folder (the working directory),
 // or the reader's own folder (ending in '/') when the game folder cannot be
-// written. Chosen once a run, at the first slot access.
+// written or is an installed game. Chosen once a run, at the first slot access.
 extern std::string slot_folder;
 extern bool slot_folder_chosen;  // the choice above has been made this run
+extern bool slots_in_user_folder;  // the choice is the reader's folder (slot_folder "" when no path is known)
+extern int game_folder_refusal;    // why not the game folder: the write test's errno, 0 when installed
+// The cause of the last failed write told on stderr since a slot screen
+// opened: the same cause is told once, not once a slot.
+extern std::string slot_failure_told;
+
+// Beside data/ in a game that a package installed: the player then never
+// writes in the game folder, whoever runs it, and keeps the slots in the
+// reader's own folder.
+inline constexpr char installed_game_marker[] = "velmora-installed.txt";
 
 enum class SlotState { missing, empty, used };
 struct SlotProbe {
@@ -30,4 +40,6 @@ void draw_slot_thumbnail(int slot, int y, int target);
 // and removes stray temporaries. Start-up runs it; every slot read runs it
 // for its own slot first.
 void settle_slots();
+// A slot screen opens: the next failure to write a slot is told again.
+void begin_slot_reports();
 void reset_save_files_state();

@@ -19,6 +19,7 @@ int mouse_in_back_button() { return mouse_in_rect(565, 530, 713, 573); }
 bool left_button_held() { return (kit_mouse_buttons() & KIT_MOUSE_LEFT) != 0; }
 
 void capture_entry(SlotScreen& s) {
+    begin_slot_reports();  // a failure to write is told once each time a screen opens
     s.entry_capture = kit_make_image(800, 600);
     kit_set_draw_target(KIT_FRONT_BUFFER);
     kit_copy_target_to_image(0, 0, 800, 600, s.entry_capture);

@@ -53,17 +53,6 @@ std::string data_home() {
     return "";
 }
 
-// mkdir -p for an absolute path; true when it is a folder at the end.
-bool make_folders(const std::string& path) {
-    for (size_t i = 1; i <= path.size(); ++i) {
-        if (i < path.size() && path[i] != '/') continue;
-        std::string part = path.substr(0, i);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 std::string user_folder_game_name(const std::string& absolute_game_dir) {
@@ -72,12 +61,28 @@ std::string user_folder_game_name(const std::string& absolute_game_dir) {
     return safe_base_name(absolute_game_dir) + "-" + hash;
 }
 
-std::string user_folder() {
+std::string user_folder_path() {
     std::string base = data_home();
     if (base.empty()) return "";
     char cwd[4096];
     if (!getcwd(cwd, sizeof cwd)) return "";
-    std::string folder = base + "/" + user_folder_game_name(cwd);
-    if (!make_folders(folder)) return "";
-    return folder + "/";
+    return base + "/" + user_folder_game_name(cwd) + "/";
+}
+
+// mkdir -p for an absolute path.
+int make_user_folder(const std::string& folder) {
+    if (folder.empty() || folder[0] != '/') return ENOENT;
+    for (size_t i = 1; i <= folder.size(); ++i) {
+        if (i < folder.size() && folder[i] != '/') continue;
+        std::string part = folder.substr(0, i);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    }
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0) return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+std::string user_folder() {
+    std::string folder = user_folder_path();
+    return !folder.empty() && make_user_folder(folder) == 0 ? folder : "";
 }

@@ -33,12 +33,13 @@ int brightest(int handle, int x1, int y1, int x2, int y2) {
 }
 
 // The bands the message's lines stand in (top of each, 16 pixels high), and
-// the stretch between the two messages and below them that stays black.
-const int message_rows[] = {30, 54, 78, 118, 142};
+// the stretches between the three paragraphs and below them that stay black.
+const int message_rows[] = {30, 54, 78, 118, 142, 182, 206, 230};
 void expect_message_on(int handle) {
     for (int y : message_rows) EXPECT_GE(brightest(handle, 20, y, 780, y + 16), 200) << "no text at y " << y;
     EXPECT_EQ(brightest(handle, 0, 98, 800, 116), 0);
-    EXPECT_EQ(brightest(handle, 0, 170, 800, 600), 0);
+    EXPECT_EQ(brightest(handle, 0, 162, 800, 180), 0);
+    EXPECT_EQ(brightest(handle, 0, 250, 800, 600), 0);
 }
 
 }  // namespace
@@ -63,12 +64,14 @@ TEST(StartupError, ScreenAndTerminalSayWhereItLookedAndTheRunGoesOnToAClose) {
             headless_request_close();
         }
     });
-    EXPECT_EQ(Scenario::run_main_loop(), 0);
+    // The game never started: a script that ran the player can tell.
+    EXPECT_EQ(Scenario::run_main_loop(), 1);
     EXPECT_FALSE(headless_window_open());
 
     EXPECT_EQ(terminal.take(), "velmora: cannot open " + s.dir().string() +
                                    "/data/000_0001.txt: No such file or directory (start velmora with the "
-                                   "game folder: velmora PATH)\n");
+                                   "game folder: velmora PATH; the installed demo game: velmora " +
+                                   installed_demo_folder() + ")\n");
     EXPECT_TRUE(shown_at_first);
     EXPECT_GE(flips_after - flips_at_first, 54) << "the page did not change";
     EXPECT_TRUE(shown_after_page_change);
@@ -131,13 +134,15 @@ TEST(StartupError, AVeryLongPathLeavesTheAdviceOnTheScreen) {
     TerminalLines terminal;
     ASSERT_EQ(start_up(), 0);
     show_startup_error();
-    // The whole path on the terminal; on the screen twelve lines of it, the
-    // middle left out, then the advice in its two lines.
-    EXPECT_NE(terminal.take().find(deep.string() + "/data/000_0001.txt: "), std::string::npos);
+    // The path's first 300 characters on the terminal; on the screen twelve
+    // lines of it, the middle left out, then the advice and the demo's
+    // command, all on the screen.
+    const std::string line = terminal.take();
+    EXPECT_EQ(line.find("velmora: cannot open " + deep.string().substr(0, 300) + "\xE2\x80\xA6: "), 0u) << line;
     const int advice_top = 78 + 12 * 24 - 24 + 40;
-    for (int y : {advice_top, advice_top + 24})
+    for (int y : {advice_top, advice_top + 24, advice_top + 64, advice_top + 88, advice_top + 112})
         EXPECT_GE(brightest(KIT_FRONT_BUFFER, 20, y, 780, y + 16), 200) << "no advice at y " << y;
-    EXPECT_EQ(brightest(KIT_FRONT_BUFFER, 0, advice_top + 48, 800, 600), 0);
+    EXPECT_EQ(brightest(KIT_FRONT_BUFFER, 0, advice_top + 130, 800, 600), 0);
 }
 
 TEST(StartupError, AScriptThatOpensShowsNothingAndSaysNothing) {

@@ -149,6 +149,7 @@ TEST(MainLoop, EndsWithStatusZeroOnCloseRequestOrWindowGone) {
         SCOPED_TRACE(c.name);
         Scenario s;
         write_fixed_pictures(s);
+        s.write("data/000_0001.txt", "\x81\xa1");  // the end mark: the game starts, and waits
         headless_set_pump_limit(1'000'000);
         headless_set_pump_hook([&] {
             if (headless_pump_count() == 200) c.act();

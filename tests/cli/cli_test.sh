@@ -133,11 +133,11 @@ own_stderr() {  # name
     cat "$work/$1.err"
 }
 
-close_window() {  # window pid
+close_window() {  # window pid [status, 0 unless given]
     activate "$1"
     xdotool key alt+F4
     wait_exit "$2" 10
-    [ "$exit_status" = 0 ] || fail "status $exit_status after closing, expected 0"
+    [ "$exit_status" = "${3:-0}" ] || fail "status $exit_status after closing, expected ${3:-0}"
 }
 
 mkdir -p "$work/elsewhere" "$work/My Games/story/data" "$work/no game"
@@ -154,16 +154,19 @@ screenshot "$wid" "$work/story.png"
 close_window "$wid" "$last_pid"
 [ -z "$(own_stderr story)" ] || fail "a normal run wrote to stderr: $(own_stderr story)"
 
-# A folder without data/: the message on the screen, one line on stderr.
+# A folder without data/: the message on the screen (where it looked, how to
+# start the player, how to open the installed demo game), one line on stderr,
+# and status 1 once the window is closed: the game never started.
 start empty "$work/no game"
 wid=$(find_window Velmora) || fail "no window for a folder without data/"
 sleep 1.5
 screenshot "$wid" "$work/no_game.png"
-for y in 30 54 78 118 142; do
+for y in 30 54 78 118 142 182 206 230; do
     [ "$(brightest "$work/no_game.png" 20 "$y" 760 16)" -ge 200 ] || fail "no message line at y $y"
 done
-[ "$(brightest "$work/no_game.png" 0 200 800 400)" = 0 ] || fail "something below the message"
-expected="velmora: cannot open $work/no game/data/000_0001.txt: No such file or directory (start velmora with the game folder: velmora PATH)"
-[ "$(own_stderr empty)" = "$expected" ] || fail "stderr: '$(own_stderr empty)', expected '$expected'"
-close_window "$wid" "$last_pid"
+[ "$(brightest "$work/no_game.png" 0 260 800 340)" = 0 ] || fail "something below the message"
+expected="velmora: cannot open $work/no game/data/000_0001.txt: No such file or directory (start velmora with the game folder: velmora PATH; the installed demo game: velmora /"
+[[ "$(own_stderr empty)" == "$expected"*/velmora/game\) ]] ||
+    fail "stderr: '$(own_stderr empty)', expected '$expected.../velmora/game)'"
+close_window "$wid" "$last_pid" 1
 echo "PASS [cli.$case_name]"

@@ -404,6 +404,17 @@ TEST_F(Sound, FifoFailsWithoutBlocking) {
     EXPECT_EQ(h, -1);
 }
 
+// The line that refuses a file echoes a long path cut to 300 characters.
+TEST_F(Sound, RefusalLineCutsALongPath) {
+    const std::string folder = dir_ + "/" + std::string(250, 'f');
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string fifo = folder + "/" + std::string(100, 'p') + ".wav";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string printed;
+    EXPECT_EQ(load_reporting(fifo, printed), -1);
+    EXPECT_EQ(printed, "velmora: " + fifo.substr(0, 300) + "\xE2\x80\xA6: not a regular file\n");
+}
+
 // ---------------------------------------------------------------- decoded while playing
 
 constexpr int WAV = SF_FORMAT_WAV, MP3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;

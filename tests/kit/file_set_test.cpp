@@ -198,7 +198,7 @@ TEST(FileSet, SettleFinishesAWholeRecordAndDiscardsATornOne) {
         {"whole", whole, true},
         {"cut short", whole.substr(0, whole.size() - 3), false},
         {"without its last line", whole_body, false},
-        {"a byte changed", std::string(whole).replace(20, 1, "X"), false},
+        {"a byte changed", std::string(whole).replace(20, 1, 1, 'X'), false},
         {"names a stranger", record_of("velmora file set\n../s.txt\n"), false},
         {"wrong heading", record_of("another set\ns.txt\n"), false},
         {"empty", "", false},

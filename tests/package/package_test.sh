@@ -60,16 +60,20 @@ done
 
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
 for path in /usr/bin/velmora /usr/share/velmora/game/data/000_0001.txt /usr/share/velmora/game/data/fademask.png \
+            /usr/share/velmora/game/velmora-installed.txt \
             /usr/share/applications/velmora.desktop /usr/share/icons/hicolor/256x256/apps/velmora.png \
-            /usr/share/icons/hicolor/scalable/apps/velmora.svg /usr/share/man/man6/velmora.6; do
+            /usr/share/icons/hicolor/scalable/apps/velmora.svg /usr/share/man/man6/velmora.6 \
+            /usr/share/doc/velmora/copyright /usr/share/doc/velmora/changelog.gz; do
     grep -qx "$path" "$work/files" || fail "$path is not in the package"
 done
-# Every file of the demo game is there (and nothing else of game/, such as
-# saves left by a reader of the source tree), and nothing is writable by others.
+# Every file of the demo game is there with its installed marker (and nothing
+# else of game/, such as saves left by a reader of the source tree), and
+# nothing is writable by others.
 (cd "$source_dir/game" && find data -type f | sed 's|^|/usr/share/velmora/game/|') | sort >"$work/game_files"
 missing=$(comm -23 "$work/game_files" <(sort "$work/files"))
 [ -z "$missing" ] || fail "demo files missing from the package: $missing"
-extra=$(grep '^/usr/share/velmora/game/' "$work/files" | grep -v '/$' | grep -v '^/usr/share/velmora/game/data' || true)
+extra=$(grep '^/usr/share/velmora/game/' "$work/files" | grep -v '/$' | grep -v '^/usr/share/velmora/game/data' |
+    grep -vx /usr/share/velmora/game/velmora-installed.txt || true)
 [ -z "$extra" ] || fail "not part of the demo game: $extra"
 writable=$(dpkg-deb -c "$deb" | awk '$1 ~ /^.{8}w/ {print $6}')
 [ -z "$writable" ] || fail "writable by everyone: $writable"
@@ -95,6 +99,21 @@ grep -qx 'Icon=velmora' "$root/usr/share/applications/velmora.desktop" || fail "
 file -b "$root/usr/share/icons/hicolor/256x256/apps/velmora.png" | grep -q 'PNG image data, 256 x 256' ||
     fail "the icon PNG is not 256 x 256: $(file -b "$root/usr/share/icons/hicolor/256x256/apps/velmora.png")"
 grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/velmora.svg" || fail "the SVG icon is no SVG"
+# The copyright file in the machine-readable format; the changelog as
+# gzip -9n makes it (no name, no time stamp, best compression flag) and in
+# Debian's format, its newest entry for the package's version.
+doc="$root/usr/share/doc/velmora"
+head -1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "copyright is not in the machine-readable format: $(head -1 "$doc/copyright")"
+for paragraph in '^Files: \*$' '^Copyright: ' '^License: '; do
+    grep -q "$paragraph" "$doc/copyright" || fail "copyright has no '$paragraph' line"
+done
+gzip -t "$doc/changelog.gz" || fail "changelog.gz is no gzip file"
+[ "$(od -An -tx1 -j3 -N6 "$doc/changelog.gz" | tr -d ' ')" = 000000000002 ] ||
+    fail "changelog.gz was not made with gzip -9n: header $(od -An -tx1 -N10 "$doc/changelog.gz")"
+changelog_version=$(gzip -dc "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)
+[ "$changelog_version" = "$(field Version)" ] ||
+    fail "the changelog's newest entry is $changelog_version, the package $(field Version)"
 file -b "$root/usr/bin/velmora" | grep -q 'ELF.*executable\|ELF.*shared object' || fail "the player is no program"
 
 # ---------------------------------------------------------------- the first page
@@ -142,22 +161,26 @@ settled_shot() {  # file
     window=$wid
 }
 
-stop() {  # pid
+# Closes the player's window; its status must be the one expected (0 unless given).
+stop() {  # pid [status]
     activate "$window"
     xdotool key alt+F4
-    for _ in $(seq 100); do
-        kill -0 "$1" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$1" 2>/dev/null && fail "the player did not end"
-    local status=0
-    wait "$1" || status=$?
-    [ "$status" = 0 ] || fail "the player ended with status $status"
+    wait_exit "$1" 10
+    [ "$exit_status" = "${2:-0}" ] || fail "the player ended with status $exit_status, expected ${2:-0}"
 }
 
 start installed "$root/usr/bin/velmora" "$root/usr/share/velmora/game"
 settled_shot "$work/installed.png"
 stop "$last_pid"
+
+# Given a folder without a game, the installed player names its demo game on
+# stderr, and a close of that screen ends with status 1.
+mkdir -p "$work/no_game"
+start no_game "$root/usr/bin/velmora" "$work/no_game"
+window=$(find_window Velmora)
+stop "$last_pid" 1
+grep -qF "the installed demo game: velmora $(realpath "$root/usr/share/velmora/game"))" "$work/no_game.err" ||
+    fail "no word of the installed demo game: $(cat "$work/no_game.err")"
 
 start built "$velmora" "$source_dir/game"
 settled_shot "$work/built.png"

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
 
 #include "harness/shift_jis.h"
 #include "platform/file_calls.h"
@@ -154,6 +156,82 @@ TEST_F(SlotFolderTest, NothingWritableNeitherLoopsNorLosesTheScreen) {
     EXPECT_NE(said.find(std::strerror(EROFS)), std::string::npos) << said;
     EXPECT_EQ(load_request, 0);
     EXPECT_EQ(game_listing(), "");
+}
+
+// The reader's folder removed while the player runs (a cleaner, the reader
+// by hand) is made again by the next save, which goes through.
+TEST_F(SlotFolderTest, ReadersFolderRemovedWhileRunningIsMadeAgainAtTheNextSave) {
+    file_fail_changes_under(scene.dir().c_str(), EROFS);
+    ASSERT_NO_FATAL_FAILURE(scene.start(three_pages));
+    bool first_saved = false, note_after_second = true;
+    Reader reader;
+    save_into_slot_1(reader, [&] {
+        first_saved = fs::exists(own_folder() / "save_01.txt");
+        fs::remove_all(own_folder());
+    });
+    reader.hover(at::strip_x, at::strip_y)
+        .click(at::save_x, at::save_y)
+        .click(at::slot_x, at::slot_y[2])
+        .click(at::yes_x, at::yes_y)
+        .look([&] { note_after_second = failure_note_shown(); })
+        .click(at::back_x, at::back_y);
+    EXPECT_EQ(SystemScenario::run_page_loop(reader), 1);
+    EXPECT_TRUE(first_saved);
+    EXPECT_FALSE(note_after_second);
+    EXPECT_TRUE(fs::exists(own_folder() / "save_02.txt"));
+    EXPECT_EQ(game_listing(), "");
+}
+
+// Neither the game folder nor the reader's folder can be written: each
+// opening of a screen says once why, the reader's folder included, not once
+// a slot.
+TEST_F(SlotFolderTest, NeitherFolderWritableIsToldOnceAScreenWithBothReasons) {
+    std::ofstream(xdg_ + "/blocker") << "a file where the reader's folder would be made";
+    const std::string blocked = xdg_ + "/blocker";
+    setenv("XDG_DATA_HOME", blocked.c_str(), 1);
+    file_fail_changes_under(scene.dir().c_str(), EROFS);
+    ASSERT_NO_FATAL_FAILURE(scene.start(three_pages));
+    headless_set_pump_limit(5'000'000);
+    Reader reader;
+    reader.hover(at::strip_x, at::strip_y)
+        .click(at::save_x, at::save_y)
+        .click(at::slot_x, at::slot_y[1])
+        .click(at::yes_x, at::yes_y)  // the same reason again: not told twice
+        .click(at::back_x, at::back_y)
+        .hover(at::strip_x, at::strip_y)
+        .click(at::load_x, at::load_y)
+        .click(at::back_x, at::back_y)
+        .click(400, 590);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SystemScenario::run_page_loop(reader), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string line = "velmora: slot 1 could not be written: the reader's folder " + blocked + "/velmora/" +
+                             user_folder_game_name(fs::current_path().string()) +
+                             "/ cannot be made: Not a directory (the game folder refuses writes too: " +
+                             std::strerror(EROFS) + ")\n";
+    EXPECT_EQ(said, line + line);
+    EXPECT_EQ(game_listing(), "");
+}
+
+// A game a package installed (the marker beside data/) is never written,
+// even by a reader who could: the slots live in the reader's folder, and a
+// temporary left in the game folder stays as it is.
+TEST_F(SlotFolderTest, InstalledGameIsNeverWritten) {
+    scene.write("velmora-installed.txt", "installed\n");
+    scene.write("save_01.txt.new", "a temporary of someone else's");
+    ASSERT_NO_FATAL_FAILURE(scene.start(three_pages));
+    std::set<std::string> before;
+    for (const auto& e : fs::recursive_directory_iterator(scene.dir())) before.insert(e.path().string());
+    Reader reader;
+    save_into_slot_1(reader, [] {});
+    EXPECT_EQ(SystemScenario::run_page_loop(reader), 1);
+    std::set<std::string> after;
+    for (const auto& e : fs::recursive_directory_iterator(scene.dir())) after.insert(e.path().string());
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(fs::exists(scene.dir() / "save_01.txt.new"));
+    EXPECT_EQ(slot_folder, own_folder().string() + "/");
+    for (const char* name : {"save_01.txt", "save_list_01.txt", "save01.bmp", "save_03.txt"})
+        EXPECT_TRUE(fs::exists(own_folder() / name)) << name;
 }
 
 // A full disk in a game folder that holds a save: the save fails, the slot

@@ -2,6 +2,7 @@
 // line naming the file; what the screen does not report, the terminal does not
 // either.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -39,6 +40,8 @@ protected:
 
 TEST_F(TerminalReports, CommandsNameTheFileTheyMissed) {
     scene.write("data/there_01.txt", sjis("い■"));
+    ASSERT_EQ(mkfifo((scene.dir() / "data/pipe_001.wav").c_str(), 0600), 0);
+    std::filesystem::create_directory(scene.dir() / "data/fold_001.jpg");
     struct Case {
         const char* cells;
         std::string line;
@@ -52,6 +55,9 @@ TEST_F(TerminalReports, CommandsNameTheFileTheyMissed) {
         {"[nosuch01.mp2]", "velmora: missing file data/nosuch01.mp3\n"},
         {"[nosuch02.txt]", "velmora: cannot open the script data/nosuch02.txt\n"},
         {"[../a/bcd.txt]", "velmora: cannot open the script data/../a/bcd.txt\n"},
+        // There, but no file to read: said as what it is.
+        {"[pipe_001.wa3]", "velmora: data/pipe_001.wav: not a regular file\n"},
+        {"[fold_001.jp1]", "velmora: data/fold_001.jpg: not a regular file\n"},
         // Not reported on the screen, so not on the terminal either.
         {"[nosuch01.jpg]", ""},
         {"[nosuch01.jp3]", ""},

@@ -555,6 +555,64 @@ idle_page_wait)
     [ "$(brightest "$shot" $((x + 740)) $((y + 30)) 28 28)" = 0 ] || fail "Return did not turn the waiting page"
     ;;
 
+menu_from_outside)
+    # The pointer rests outside the window while a page waits (the player then
+    # reads it only a few times a second): the menu still opens when it comes
+    # to rest on the left strip where it reaches below the window, and when it
+    # comes in to the window's left edge.
+    make_picture_game "$work/game"
+    start velmora "$work/game" "$velmora"
+    pid=$last_pid
+    wid=$(find_window Velmora)
+    activate "$wid"
+    read -r x y _ _ <<<"$(geometry "$wid")"
+    [ $((y + 640)) -lt 1024 ] || fail "no room below the window at y $y"
+    # Far from the window: the screen's corner that the window does not cover.
+    away="1279 1023"
+    [ $((x + 800)) -ge 1279 ] && [ $((y + 600)) -ge 1023 ] && away="0 0"
+    left_strip() {  # file -> pixels of the window's left part that differ from the page
+        differing "$page" "$1" 350 600 "$x" "$y"
+    }
+    # Waits up to 20 s for the left part of the window to differ from the page
+    # by more (menu shown) or not at all (menu gone).
+    await_left_strip() {  # shown|gone what
+        local shot changed
+        for _ in $(seq 40); do
+            shot=$(shot_named "$1")
+            changed=$(left_strip "$shot")
+            if { [ "$1" = shown ] && [ "$changed" -gt 20000 ]; } || { [ "$1" = gone ] && [ "$changed" = 0 ]; }; then
+                return 0
+            fi
+            sleep 0.5
+        done
+        fail "$2 ($changed pixels of the left part differ from the page)"
+    }
+    # The page: the background is cut in at once, the left part shows only it.
+    # shellcheck disable=SC2086
+    xdotool mousemove $away
+    for _ in $(seq 40); do
+        page=$(shot_named page)
+        [ "$(brightest "$page" "$x" "$y" 350 600)" -gt 0 ] && break
+        sleep 0.5
+    done
+    [ "$(brightest "$page" "$x" "$y" 350 600)" -gt 0 ] || fail "no background on the page"
+    sleep 2  # the pointer has rested outside
+    xdotool mousemove $((x + 20)) $((y + 610))
+    await_left_strip shown "the strip below the window did not open the menu"
+    click_at $((x + 400)) $((y + 300))  # outside the menu: it closes
+    await_left_strip gone "the menu did not close"
+    # shellcheck disable=SC2086
+    xdotool mousemove $away
+    sleep 2
+    xdotool mousemove $((x + 3)) $((y + 300))
+    await_left_strip shown "the window's left edge did not open the menu"
+    click_at $((x + 400)) $((y + 300))
+    await_left_strip gone "the menu did not close"
+    xdotool key alt+F4
+    wait_exit "$pid" 10
+    [ "$exit_status" = 0 ] || fail "the close button ended the player with status $exit_status"
+    ;;
+
 page_wait_latency)
     # Input reaches the engine's page wait within 10 ms although the wait
     # sleeps: Return pressed and let go ten times through XTEST. The median

@@ -92,8 +92,10 @@ std::string arc(const Circle& c, std::pair<float, float> from, std::pair<float, 
     const float mid = a0 + clockwise / 2;
     const bool sweep = keep(c.cx + c.r * std::cos(mid), c.cy + c.r * std::sin(mid));
     const float span = sweep ? clockwise : 2 * pi - clockwise;
-    return "A" + num(c.r) + " " + num(c.r) + " 0 " + (span > pi ? "1" : "0") + " " + (sweep ? "1" : "0") + " " +
-           num(to.first) + " " + num(to.second);
+    std::string command = "A";
+    command += num(c.r) + " " + num(c.r) + " 0 " + (span > pi ? "1" : "0") + " " + (sweep ? "1" : "0") + " " +
+               num(to.first) + " " + num(to.second);
+    return command;
 }
 
 // The crescent as one path (no mask, so every SVG renderer draws it): the

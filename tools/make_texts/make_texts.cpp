@@ -63,7 +63,7 @@ std::string to_sjis(iconv_t cd, const std::string& utf8, std::string& out) {
         const size_t at = utf8.size() - in_left;
         const size_t n = utf8_length(reinterpret_cast<const unsigned char*>(in), in_left);
         if (errno == EILSEQ && n > 0)
-            return "\"" + utf8.substr(at, n) + "\" has no Shift-JIS (code page 932) form";
+            return std::string("\"").append(utf8, at, n).append("\" has no Shift-JIS (code page 932) form");
         return "not valid UTF-8 at byte " + std::to_string(at + 1) + " of the text";
     }
     out.resize(out.size() - to_left);

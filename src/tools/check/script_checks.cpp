@@ -19,7 +19,7 @@ std::string byte_shown(int b) {
     return hex(b);
 }
 
-std::string quoted(const ScriptCell& c) { return "'" + display_cell(c) + "'"; }
+std::string quoted(const ScriptCell& c) { return std::string("'").append(display_cell(c)).append("'"); }
 
 bool is_sjis_lead(int b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool is_sjis_trail(int b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
@@ -134,7 +134,8 @@ void check_command(const ScriptText& s, int pos, MediaFiles& media, std::vector<
         for (int k = 1; k <= command_width + 6 && pos + k <= s.kept() && !ends_line(s.cell(pos + k)); ++k) {
             if (k == command_width - 1 || !cell_is(s.cell(pos + k), ']', 0)) continue;
             out.push_back(finding_at(s, pos, Severity::error, "command-length",
-                                     "\"" + display_cells(s, pos, k + 1) + "\" is " + std::to_string(k + 1) +
+                                     std::string("\"").append(display_cells(s, pos, k + 1)) + "\" is " +
+                                         std::to_string(k + 1) +
                                          " cells long: a command is exactly 14, '[', a name of eight characters, "
                                          "'.', a type code of three and ']'"));
             return;
