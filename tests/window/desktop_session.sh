@@ -224,6 +224,13 @@ wait_first_page() {  # [seconds]
     wait_for_text 1 1 "${1:-120}"
 }
 
+# Where the demo game's pages wait for the reader: the column and place of
+# the last character before the wait (each a 。).
+demo_page1_click=(8 15)  # page 1, ...それだけ。▲
+demo_page1_end=(10 9)    # page 1, ...読み返した。 and the page is full
+demo_page2_end=(9 19)    # page 2, ...好きだった。 and the page is full
+demo_page3_click=(6 11)  # page 3, ...凪だった。▲
+
 # ---------------------------------------------------------------- input
 
 # A press of the left button at a client position.

@@ -43,7 +43,7 @@ source "$(dirname "$0")/slot_steps.sh"
 start_game
 wait_for_text "${demo_page1_click[@]}"
 read_on
-wait_for_text 10 9  # ...読み返した。 and page 1 is full
+wait_for_text "${demo_page1_end[@]}"
 read_on
 wait_for_text "${demo_page2_end[@]}"
 client_shot "$work/saved_page.png"
@@ -53,7 +53,7 @@ grep -q 'data/000_0001.txt' "$work/game/save_01.txt" || fail "save_01.txt does n
 leave_save_screen "$work/saved_page.png"
 
 read_on
-wait_for_text 6 11  # ...凪だった。▲ on page 3
+wait_for_text "${demo_page3_click[@]}"
 quit_game
 
 # ---------------------------------------------------------------- second run

@@ -1,19 +1,14 @@
 # slot_steps.sh — sourced by the window tests that save and load through the
 # side menu of the demo game, after they define fail, launch_game (which
 # starts the player in the background) and game_data (the demo's data/):
-# starting the player and finding its window, the places of the demo's text
-# where it waits, and the menu, save screen, load screen and dialog steps.
+# starting the player and finding its window, and the menu, save screen,
+# load screen and dialog steps.
 #
 # Each step begins where the last one left the program, waiting for the
 # reader. A screen of the menu is known to be up by the picture it draws last:
 # the save and load screens end their fade with their own picture, the dialog
 # with its own opaque pixels. The side menu's own fade ends as it has looked
 # for a while, so its items are held down until the screen they open is up.
-
-# Where the demo's pages wait, as the column and place of the last character
-# before the wait (its 。).
-demo_page1_click=(8 15)  # ...それだけ。▲
-demo_page2_end=(9 19)    # ...好きだった。 and the page is full
 
 # Starts the player and finds its window: sets game_pid, wid, ox and oy.
 start_game() {
@@ -45,6 +40,12 @@ save_screen_up() { shows "$game_data/save_menu.png" 800 60 0 0; }
 load_screen_up() { shows "$game_data/load_menu.png" 800 60 0 0; }
 dialog_up() { shows_opaque "$game_data/yes_no_dialog.png" 136 225; }
 
+# A load blacks the screen out before the saved page comes back.
+screen_black() {
+    client_shot "$work/black_now.png"
+    [ "$(brightest "$work/black_now.png" 0 0 800 600)" = 0 ]
+}
+
 # True when slot 1 under a folder holds a finished save of the first script.
 slot1_saved() {  # folder to search
     local state dir
@@ -70,11 +71,6 @@ save_into_slot1() {  # folder the slot files are looked for in
 leave_save_screen() {  # the page as it was before the menu
     press_until 640 550 10 "the save screen to close" differs_from "$work/save_screen.png" 800 60 0 0
     wait_until 30 "the page back as it was before the menu" shows "$1"
-}
-
-screen_black() {
-    client_shot "$work/black_now.png"
-    [ "$(brightest "$work/black_now.png" 0 0 800 600)" = 0 ]
 }
 
 # From a waiting page: the menu, Load, slot 1, yes; returns once the screen
