@@ -593,36 +593,32 @@ page_wait_latency)
 
 pacing_without_vsync)
     # Xvfb has no vertical blank: flips land on a 60 Hz grid all the same.
-    # "jp3" (255 steps of a present and a 20 ms pause) then takes two
-    # refreshes a step, about 8.5 s; a 54-step fade about 0.9 s; and wait_ms
-    # never ends early. The probe and the X server run ahead of other work
-    # where the system allows it, and a second run is allowed when the first
-    # one was slowed down: what is measured is where the flips land, not how
-    # long a loaded machine keeps them from running. (Paced by the time since
-    # the last flip, jp3 takes 5.5 s every time.)
+    # "jp3" (255 steps of a present and a 20 ms pause) then takes at least two
+    # refreshes a step, 8.5 s; a 54-step fade at least 54 refreshes, 0.9 s;
+    # and wait_ms never ends early. (Paced by the time since the last flip,
+    # jp3 takes 5.5 s every time.) A loaded machine can only make a flip miss
+    # its refresh and land on a later one, so the times are held to their
+    # least and reported; that a step costs exactly two refreshes is the
+    # grid's own test (RefreshGrid). The probe and the X server run ahead of
+    # other work where the system allows it, which keeps the figures near
+    # the grid's.
     mkdir -p "$work/game/data"
     cp "$game_data/bg_sea01.jpg" "$work/game/data/"
     renice -n -10 -p "$WINDOW_TEST_XVFB" >/dev/null 2>&1 || true
-    problem=""
-    for attempt in 1 2; do
-        start probe "$work/game" nice -n -10 "$probe" pacing data/bg_sea01.jpg
-        pid=$last_pid
-        wait_exit "$pid" 60
-        [ "$exit_status" = 0 ] || fail "the pacing probe ended with status $exit_status"
-        line=$(grep '^jp3_ms' "$work/probe.out") || fail "no figures: $(cat "$work/probe.out")"
-        jp3=$(field "$line" jp3_ms)
-        fade=$(field "$line" fade_ms)
-        least=$(field "$line" wait_over_min_ms)
-        figure jp3_ms "$jp3"
-        figure fade_ms "$fade"
-        figure wait_ms_overshoot_max_ms "$(field "$line" wait_over_max_ms)"
-        awk -v l="$least" 'BEGIN {exit !(l >= -1)}' || fail "a wait_ms ended $least ms early"
-        problem=""
-        [ "$jp3" -ge 8000 ] && [ "$jp3" -le 9000 ] || problem="jp3 took $jp3 ms, expected 8000 to 9000"
-        [ "$fade" -ge 850 ] && [ "$fade" -le 1000 ] || problem="the fade took $fade ms, expected 850 to 1000"
-        [ -z "$problem" ] && break
-    done
-    [ -z "$problem" ] || fail "$problem"
+    start probe "$work/game" nice -n -10 "$probe" pacing data/bg_sea01.jpg
+    pid=$last_pid
+    wait_exit "$pid" 120
+    [ "$exit_status" = 0 ] || fail "the pacing probe ended with status $exit_status"
+    line=$(grep '^jp3_ms' "$work/probe.out") || fail "no figures: $(cat "$work/probe.out")"
+    jp3=$(field "$line" jp3_ms)
+    fade=$(field "$line" fade_ms)
+    least=$(field "$line" wait_over_min_ms)
+    figure jp3_ms "$jp3"
+    figure fade_ms "$fade"
+    figure wait_ms_overshoot_max_ms "$(field "$line" wait_over_max_ms)"
+    awk -v l="$least" 'BEGIN {exit !(l >= -1)}' || fail "a wait_ms ended $least ms early"
+    [ "$jp3" -ge 8000 ] || fail "jp3 took $jp3 ms, less than two refreshes a step (8500 ms)"
+    [ "$fade" -ge 850 ] || fail "the fade took $fade ms, less than a refresh a step (900 ms)"
     ;;
 
 lost_window)
