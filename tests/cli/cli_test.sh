@@ -112,18 +112,15 @@ start() {  # name args...
     last_pid=$!
 }
 
-screenshot() {  # window file -> the client area
-    local x y
-    read -r x y _ _ <<<"$(geometry "$1")"
-    import -window root -crop "800x600+$x+$y" +repage "$2"
-    if [ -n "${WINDOW_TEST_SHOTS:-}" ]; then
-        mkdir -p "$WINDOW_TEST_SHOTS"
-        cp "$2" "$WINDOW_TEST_SHOTS/cli_$(basename "$2")"
-    fi
-}
+shot_prefix=cli_
 
-brightest() {  # file x y w h
-    convert "$1" -crop "$4x$5+$2+$3" +repage -format '%[fx:int(255*maxima)]' info:
+# The message of a folder without data/: five lines of white text at the
+# top, drawn at once.
+message_shown() {
+    client_shot "$work/no_game.png"
+    for y in 30 54 78 118 142 182 206 230; do
+        [ "$(brightest "$work/no_game.png" 20 "$y" 760 16)" -ge 200 ] || return 1
+    done
 }
 
 # What the player wrote to stderr: its own lines only, since the platform
@@ -147,10 +144,8 @@ printf '\xe3\x81\x82\xe3\x81\x84\xe3\x81\x86\xe3\x81\x88\xe3\x81\x8a\r\n\xe2\x96
 
 # A relative game folder with a blank in its name, from another folder.
 start story "../My Games/story"
-wid=$(find_window Velmora) || fail "no window for a game folder given as an argument"
-sleep 2.5
-screenshot "$wid" "$work/story.png"
-[ "$(brightest "$work/story.png" 740 30 28 140)" -ge 200 ] || fail "the first page is not shown"
+use_window Velmora
+poll_until 60 text_shown 1 5 || fail "the first page is not shown"
 close_window "$wid" "$last_pid"
 [ -z "$(own_stderr story)" ] || fail "a normal run wrote to stderr: $(own_stderr story)"
 
@@ -158,12 +153,8 @@ close_window "$wid" "$last_pid"
 # start the player, how to open the installed demo game), one line on stderr,
 # and status 1 once the window is closed: the game never started.
 start empty "$work/no game"
-wid=$(find_window Velmora) || fail "no window for a folder without data/"
-sleep 1.5
-screenshot "$wid" "$work/no_game.png"
-for y in 30 54 78 118 142 182 206 230; do
-    [ "$(brightest "$work/no_game.png" 20 "$y" 760 16)" -ge 200 ] || fail "no message line at y $y"
-done
+use_window Velmora
+poll_until 60 message_shown || fail "the message is not shown (eight lines from y 30 to 230)"
 [ "$(brightest "$work/no_game.png" 0 260 800 340)" = 0 ] || fail "something below the message"
 expected="velmora: cannot open $work/no game/data/000_0001.txt: No such file or directory (start velmora with the game folder: velmora PATH; the installed demo game: velmora /"
 [[ "$(own_stderr empty)" == "$expected"*/velmora/game\) ]] ||

@@ -125,39 +125,13 @@ start() {  # name program game
     last_pid=$!
 }
 
-# Brightest channel (0..255) where the first column of the first page stands:
-# the demo's title, set in white over the dimmed sky.
-first_column_light() {  # file
-    convert "$1" -crop 44x200+740+100 +repage -format '%[fx:int(255*maxima)]' info:
-}
-
-# The client area once the first page shows text and has stopped changing
-# (the demo's first page fades in its music and picture, then sets its text up
-# to the first click mark, where it waits for the reader). Fails when that
-# does not happen within a minute.
-settled_shot() {  # file
-    local wid x y
-    wid=$(find_window Velmora)
-    read -r x y _ _ <<<"$(geometry "$wid")"
-    xdotool mousemove $((x + 400)) $((y + 300))
-    local previous="$work/previous.png"
-    import -window root -crop "800x600+$x+$y" +repage "$previous"
-    local settled=""
-    for _ in $(seq 60); do
-        sleep 1
-        import -window root -crop "800x600+$x+$y" +repage "$1"
-        if [ "$(first_column_light "$1")" -ge 230 ] &&
-           [ "$(compare -metric AE "$1" "$previous" null: 2>&1 || true)" = 0 ]; then
-            settled=1
-            break
-        fi
-        cp "$1" "$previous"
-    done
-    if [ -n "${WINDOW_TEST_SHOTS:-}" ]; then
-        mkdir -p "$WINDOW_TEST_SHOTS"
-        cp "$1" "$WINDOW_TEST_SHOTS/package_$(basename "$1")"
-    fi
-    [ -n "$settled" ] || fail "no settled first page with text in its first column within a minute ($1)"
+# The client area once the demo's first page waits for the reader at its
+# first click mark (its music and picture come in, then its text).
+waiting_shot() {  # file
+    use_window Velmora
+    xdotool mousemove $((ox + 400)) $((oy + 300))
+    wait_for_text "${demo_page1_click[@]}"
+    client_shot "$1"
     window=$wid
 }
 
@@ -169,8 +143,9 @@ stop() {  # pid [status]
     [ "$exit_status" = "${2:-0}" ] || fail "the player ended with status $exit_status, expected ${2:-0}"
 }
 
+shot_prefix=package_
 start installed "$root/usr/bin/velmora" "$root/usr/share/velmora/game"
-settled_shot "$work/installed.png"
+waiting_shot "$work/installed.png"
 stop "$last_pid"
 
 # Given a folder without a game, the installed player names its demo game on
@@ -183,7 +158,7 @@ grep -qF "the installed demo game: velmora $(realpath "$root/usr/share/velmora/g
     fail "no word of the installed demo game: $(cat "$work/no_game.err")"
 
 start built "$velmora" "$source_dir/game"
-settled_shot "$work/built.png"
+waiting_shot "$work/built.png"
 stop "$last_pid"
 difference=$(compare -metric AE "$work/installed.png" "$work/built.png" null: 2>&1 || true)
 [ "$difference" = 0 ] || fail "the installed player shows the first page otherwise than the built one ($difference pixels differ)"

@@ -45,26 +45,15 @@ cp "$game_data/history.jpg" "$work/game/data/"
     printf '■'
 } | iconv -f UTF-8 -t CP932 >"$work/game/data/000_0001.txt"
 
+shot_prefix="reader_${case_name}_"
+
 start_game() {
     (cd "$work/game" && exec "$velmora") >"$work/velmora.out" 2>"$work/velmora.err" &
     game_pid=$!
     pids+=($game_pid)
-    wid=$(find_window Velmora)
-    read -r ox oy _ _ <<<"$(geometry "$wid")"
+    use_window Velmora
     activate "$wid"
     xdotool mousemove $((ox + 400)) $((oy + 300))
-}
-
-shot() {  # file
-    import -window root -crop "800x600+$ox+$oy" +repage "$1"
-    if [ -n "${WINDOW_TEST_SHOTS:-}" ]; then
-        mkdir -p "$WINDOW_TEST_SHOTS"
-        cp "$1" "$WINDOW_TEST_SHOTS/reader_${case_name}_$(basename "$1")"
-    fi
-}
-
-brightest() {  # file x y w h -> 0..255
-    convert "$1" -crop "$4x$5+$2+$3" +repage -format '%[fx:int(255*maxima)]' info:
 }
 
 # The page on the screen: the column (1 to 16, from the right) whose first
@@ -72,89 +61,81 @@ brightest() {  # file x y w h -> 0..255
 # convert: the strip of first places scaled to one pixel a column.
 page_shown() {
     local file="$work/page.png"
-    shot "$file"
+    client_shot "$file"
     convert "$file" -crop 704x28+80+32 +repage -scale '16x1!' txt:- |
         sed -n 's/^\([0-9]*\),0: (\([0-9.]*\),.*/\1 \2/p' |
         awk '$2 > 12 {col = 16 - $1} END {print col + 0}'
 }
 
-# Until the screen shows page $1 (polls for up to $2 seconds).
-wait_page() {  # page seconds
-    local now=0
-    for _ in $(seq $(($2 * 4))); do
-        now=$(page_shown)
-        [ "$now" = "$1" ] && return 0
-        sleep 0.25
-    done
-    fail "page $now shown, expected page $1 within $2 s"
-}
-
-# Until the screen shows page $1 or a later one.
-wait_page_from() {  # page seconds
-    local now=0
-    for _ in $(seq $(($2 * 4))); do
-        now=$(page_shown)
-        [ "$now" -ge "$1" ] && return 0
-        sleep 0.25
-    done
-    fail "page $now shown, expected page $1 or later within $2 s"
+page_from() {  # page
+    [ "$(page_shown)" -ge "$1" ]
 }
 
 title() { xdotool getwindowname "$wid"; }
 
-# Presses the program can see: held across several of its polls.
+# A press of a key the program can see: held across several of its polls.
 press_key() {  # key
     xdotool keydown "$1"
     sleep 0.15
     xdotool keyup "$1"
 }
-click_page() {
-    xdotool mousedown 1
-    sleep 0.15
-    xdotool mouseup 1
+
+# The history's picture covers the black screen below the text.
+history_shown() {
+    client_shot "$work/history.png"
+    [ "$(brightest "$work/history.png" 100 560 600 40)" -ge 40 ]
+}
+
+# Page k, its one character drawn whole, and no history over it.
+page_alone() {  # page
+    [ "$(page_shown)" = "$1" ] && [ "$(brightest "$work/page.png" 100 560 600 40)" = 0 ]
+}
+
+# Wheel steps (X button 4 up, 5 down) until the command succeeds: again when
+# a step showed nothing within 5 s, three at most.
+press_until_wheel() {  # button command...
+    local button=$1
+    shift
+    for _ in 1 2 3; do
+        xdotool click "$button"
+        poll_until 5 "$@" && return 0
+    done
+    return 1
 }
 
 quit_game() {
     xdotool key alt+F4
-    for _ in $(seq 100); do
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$game_pid" 2>/dev/null && fail "the program did not end on the close button"
+    poll_until 10 process_gone "$game_pid" || fail "the program did not end on the close button"
     wait "$game_pid" || fail "the program ended with status $?"
 }
 
 case "$case_name" in
 wheel)
+    # Page k's one character stands at place 1 of column k. Wheel steps
+    # turned before a wait begins are dropped, so a step is turned again
+    # when it showed nothing.
     start_game
-    wait_page 1 10
-    sleep 0.5
-    # The history: its picture covers the black screen below the text.
-    xdotool click 4
-    sleep 1.5
-    shot "$work/history.png"
-    [ "$(brightest "$work/history.png" 100 560 600 40)" -ge 40 ] || fail "wheel up did not open the history"
+    wait_for_text 1 1 30
+    press_until_wheel 4 history_shown || fail "wheel up did not open the history"
     xdotool click 5  # on the newest page: closes, back to the same wait
-    sleep 1.5
-    [ "$(page_shown)" = 1 ] || fail "after the history, page $(page_shown) is shown, expected page 1"
-    shot "$work/back.png"
-    [ "$(brightest "$work/back.png" 100 560 600 40)" = 0 ] || fail "the history did not close"
-    xdotool click 5  # well after the 150 ms: moves on like a click
-    wait_page 2 10
+    poll_until 20 page_alone 1 || fail "after the history, page $(page_shown) is shown (or the history), expected page 1"
+    # Wheel down within 150 ms of the history closing is the end of the
+    # flick that closed it; this one comes later and moves on like a click.
+    sleep 0.2
+    press_until_wheel 5 text_shown 2 1 || fail "wheel down did not move on to page 2"
     ;;
 
 ctrl_skip)
     start_game
-    wait_page 1 10
-    click_page  # page 1 read
-    wait_page 2 10
-    sleep 0.5
+    wait_for_text 1 1 30
+    press_until 400 300 10 "page 2" text_shown 2 1  # page 1 read
     quit_game
     [ -s "$(find "$XDG_DATA_HOME" -name read.dat | head -1)" ] || fail "no read.dat after the first run"
     start_game
     xdotool keydown Control_L
-    # Page 1 passes by itself; page 2, not read yet, stays.
-    wait_page 2 10
+    # Page 1 passes by itself; page 2, not read yet, stays: were Ctrl to pass
+    # it, page 3 would follow within a second.
+    wait_for_text 2 1 30
     sleep 2
     now=$(page_shown)
     xdotool keyup Control_L
@@ -163,14 +144,13 @@ ctrl_skip)
 
 auto)
     start_game
-    wait_page 1 10
+    wait_for_text 1 1 30
     [ "$(title)" = Velmora ] || fail "title '$(title)' before auto mode"
     press_key a  # on, and counts as a key for the wait: page 2
-    sleep 0.3
-    [ "$(title)" = "Velmora - AUTO" ] || fail "title '$(title)' in auto mode"
+    poll_until 10 has_title "$wid" "Velmora - AUTO" || fail "title '$(title)' in auto mode"
     # No further input: page 2 rests 1,060 ms and moves on by itself (and
     # so do the pages after it, each about two seconds).
-    wait_page_from 3 10
+    wait_until 30 "page 3 or a later one" page_from 3
     ;;
 
 *)

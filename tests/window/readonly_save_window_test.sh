@@ -47,28 +47,18 @@ launch_game() {
         env HOME=/nonexistent XDG_DATA_HOME="$work/data_home" "$work/velmora") \
         >"$work/velmora.out" 2>"$work/velmora.err" &
 }
+shot_prefix=readonly_save_
 
 source "$(dirname "$0")/slot_steps.sh"
 
 # ---------------------------------------------------------------- first run
 
 start_game
-sleep 6  # music and the first picture fade in before the text
-wait_still 90
-shot "$work/saved_page.png"
+wait_for_text "${demo_page1_click[@]}"
+client_shot "$work/saved_page.png"
 
-open_menu
-press 50 150  # save
-sleep 2
-press 300 100  # slot 1
-sleep 1
-press 290 330  # yes
-sleep 3
-thumbnail=$(find "$work/data_home/velmora" -name save01.bmp 2>/dev/null | head -1)
-[ -n "$thumbnail" ] || fail "no thumbnail in the reader's folder"
-[ "$(stat -c %s "$thumbnail")" = 1440054 ] || fail "the thumbnail is not an 800x600 BMP"
-slots=$(dirname "$thumbnail")
-grep -q 'data/000_0001.txt' "$slots/save_01.txt" || fail "save_01.txt does not name the script"
+save_into_slot1 "$work/data_home/velmora"
+slots=$(dirname "$(find "$work/data_home/velmora" -name save01.bmp | head -1)")
 for n in 1 2 3; do
     [ -f "$slots/save_list_0$n.txt" ] || fail "slot $n has no page list in the reader's folder"
 done
@@ -77,26 +67,18 @@ extra=$(ls -A "$work/game" | grep -vx data || true)
 [ -z "$extra" ] || fail "written into the game folder: $extra"
 leftovers=$(ls -A "$slots" | grep -v -E '^save(_list)?_?0[123]\.(txt|bmp)$' || true)
 [ -z "$leftovers" ] || fail "left in the reader's folder: $leftovers"
-press 640 550  # back: the menu closes
-wait_still 20
+leave_save_screen "$work/saved_page.png"
 quit_game
 
 # ---------------------------------------------------------------- second run
 
 start_game
-sleep 6
-wait_still 90
-open_menu
-press 50 110  # load
-sleep 2
-press 300 100  # slot 1
-sleep 1
-press 290 330  # yes
-xdotool mousemove $((ox + 400)) $((oy + 300))
-sleep 4
-wait_still 120
-shot "$work/restored_page.png"
-diff=$(differing_pixels "$work/saved_page.png" "$work/restored_page.png")
-[ "$diff" = 0 ] || fail "the restored page differs from the saved one in $diff pixels"
+wait_for_text "${demo_page1_click[@]}"
+load_slot1
+wait_for_text "${demo_page1_click[@]}"
+poll_until 10 shows "$work/saved_page.png" || {
+    client_shot "$work/restored_page.png"
+    fail "the restored page differs from the saved one in $(differing_pixels "$work/saved_page.png" "$work/restored_page.png") pixels"
+}
 quit_game
 echo "PASS [readonly_save]"

@@ -34,54 +34,37 @@ cp -r "$game_data" "$work/game/data"
 launch_game() {
     (cd "$work/game" && exec "$velmora") >"$work/velmora.out" 2>&1 &
 }
+shot_prefix=save_load_
 
 source "$(dirname "$0")/slot_steps.sh"
 
 # ---------------------------------------------------------------- first run
 
 start_game
-sleep 6  # music and the first picture fade in before the text
-wait_still 90
-press 400 300  # past the click wait
-wait_still 60
-press 400 300  # on to page 2
-wait_still 90
-shot "$work/saved_page.png"
+wait_for_text "${demo_page1_click[@]}"
+read_on
+wait_for_text "${demo_page1_end[@]}"
+read_on
+wait_for_text "${demo_page2_end[@]}"
+client_shot "$work/saved_page.png"
 
-open_menu
-press 50 150  # save
-sleep 1.5
-press 300 100  # slot 1
-sleep 1
-press 290 330  # yes
-sleep 2
-[ "$(stat -c %s "$work/game/save01.bmp" 2>/dev/null)" = 1440054 ] || fail "no 800x600 thumbnail written"
+save_into_slot1 "$work/game"
 grep -q 'data/000_0001.txt' "$work/game/save_01.txt" || fail "save_01.txt does not name the script"
-press 640 550  # back: the menu closes
-wait_still 20
-[ "$(differing_pixels "$work/saved_page.png" "$work/still_last.png")" = 0 ] ||
-    fail "the page is not back as it was after saving"
+leave_save_screen "$work/saved_page.png"
 
-press 400 300  # read on
-wait_still 90
+read_on
+wait_for_text "${demo_page3_click[@]}"
 quit_game
 
 # ---------------------------------------------------------------- second run
 
 start_game
-sleep 6
-wait_still 90
-open_menu
-press 50 110  # load
-sleep 1.5
-press 300 100  # slot 1
-sleep 1
-press 290 330  # yes
-xdotool mousemove $((ox + 400)) $((oy + 300))
-sleep 4
-wait_still 120
-shot "$work/restored_page.png"
-diff=$(differing_pixels "$work/saved_page.png" "$work/restored_page.png")
-[ "$diff" = 0 ] || fail "the restored page differs from the saved one in $diff pixels"
+wait_for_text "${demo_page1_click[@]}"
+load_slot1
+wait_for_text "${demo_page2_end[@]}"
+poll_until 10 shows "$work/saved_page.png" || {
+    client_shot "$work/restored_page.png"
+    fail "the restored page differs from the saved one in $(differing_pixels "$work/saved_page.png" "$work/restored_page.png") pixels"
+}
 quit_game
 echo "PASS [save_load]"

@@ -130,9 +130,10 @@ start() {  # name folder program [arguments]
     last_pid=$!
 }
 
-# The latest report line of a probe, after giving it time to see a change.
-report() {  # name
-    sleep 0.35
+# ---------------------------------------------------------------- a probe's reports
+
+# The probe prints what the kit reads every 30 ms: "pos X Y active A ...".
+latest_report() {  # name
     grep '^pos ' "$work/$1.out" | tail -1
 }
 
@@ -140,11 +141,46 @@ field() {  # "report line" key -> value
     echo "$1" | awk -v k="$2" '{for (i = 1; i < NF; i++) if ($i == k) {print $(i+1); exit}}'
 }
 
+reports_pos() {  # name "x y"
+    local line
+    line=$(latest_report "$1")
+    [ "$(field "$line" pos) $(echo "$line" | awk '{print $3}')" = "$2" ]
+}
+
+reports_more_than() {  # name count
+    [ "$(grep -c '^pos ' "$work/$1.out")" -gt "$2" ]
+}
+
+# A report printed after the probe had taken every input sent before: the
+# pointer moves to a spot of its own, and once a report shows it there, the
+# next one comes after the probe has read everything the X server sent
+# before that move.
+sync_spot=0
+synced_report() {  # name
+    sync_spot=$((1 - sync_spot))
+    xdotool mousemove $((ox + 400 + sync_spot)) $((oy + 300))
+    wait_until 20 "the probe to report the pointer at ($((400 + sync_spot)), 300)" \
+        reports_pos "$1" "$((400 + sync_spot)) 300"
+    local seen
+    seen=$(grep -c '^pos ' "$work/$1.out")
+    wait_until 20 "another report of the probe" reports_more_than "$1" "$seen"
+    latest_report "$1"
+}
+
 expect_field() {  # name key expected what
     local line
-    line=$(report "$1")
+    line=$(synced_report "$1")
     [ "$(field "$line" "$2")" = "$3" ] || fail "$4: $2 is $(field "$line" "$2"), expected $3 ($line)"
 }
+
+# Until the pointer at client (x, y) is reported as (gx, gy).
+expect_pointer() {  # name x y gx gy
+    xdotool mousemove $((ox + $2)) $((oy + $3))
+    poll_until 20 reports_pos "$1" "$4 $5" ||
+        fail "pointer at client ($2, $3) read as: $(latest_report "$1"), expected ($4, $5)"
+}
+
+# ---------------------------------------------------------------- pictures
 
 screenshot() {  # file
     import -window root "$1"
@@ -158,9 +194,24 @@ pixel() {  # file x y -> "r,g,b"
     convert "$1" -format '%[fx:int(255*p{'"$2,$3"'}.r)],%[fx:int(255*p{'"$2,$3"'}.g)],%[fx:int(255*p{'"$2,$3"'}.b)]' info:
 }
 
-# Brightest channel value (0..255) in a rectangle of a screenshot.
-brightest() {  # file x y w h
-    convert "$1" -crop "$4x$5+$2+$3" +repage -format '%[fx:int(255*maxima)]' info:
+# The probe's picture: red, a blue corner at the bottom right, and the white
+# square at the top left that only its second flip drew. True when the window
+# shows it (each game pixel a scale x scale square); else problem says what
+# is not so.
+probe_picture_shown() {  # scale moment
+    local shot="$work/$2.png" px py want got d
+    screenshot "$shot"
+    for check in "400 300 200,40,40" "750 575 40,40,200" "799 599 40,40,200" \
+                 "5 5 255,255,255" "9 9 255,255,255" "10 10 200,40,40" "0 0 255,255,255"; do
+        read -r px py want <<<"$check"
+        for d in 0 $(($1 - 1)); do
+            got=$(pixel "$shot" $((ox + $1 * px + d)) $((oy + $1 * py + d)))
+            [ "$got" = "$want" ] || {
+                problem="$2: game pixel ($px, $py) shows $got at +$d, expected $want"
+                return 1
+            }
+        done
+    done
 }
 
 # A game folder whose first script sets one short page.
@@ -173,23 +224,13 @@ make_game() {  # folder
 
 # The demo's interface pictures and one background, with a first script that
 # cuts to the picture at once, sets five characters, waits at a click mark,
-# then sets five more.
+# then sets five more. The picture is dark where the text stands, so a
+# character drawn whole is the only white there.
 make_picture_game() {  # folder
     mkdir -p "$1/data"
-    cp "$game_data"/*.png "$game_data"/history.jpg "$game_data"/bg_sea01.jpg "$1/data/"
-    printf '[bg_sea01.jp2]\xe3\x81\x82\xe3\x81\x84\xe3\x81\x86\xe3\x81\x88\xe3\x81\x8a\xe2\x96\xb2\xe3\x81\x8b\xe3\x81\x8d\xe3\x81\x8f\xe3\x81\x91\xe3\x81\x93\r\n\xe2\x96\xa0' |
+    cp "$game_data"/*.png "$game_data"/history.jpg "$game_data"/bg_room1.jpg "$1/data/"
+    printf '[bg_room1.jp2]\xe3\x81\x82\xe3\x81\x84\xe3\x81\x86\xe3\x81\x88\xe3\x81\x8a\xe2\x96\xb2\xe3\x81\x8b\xe3\x81\x8d\xe3\x81\x8f\xe3\x81\x91\xe3\x81\x93\r\n\xe2\x96\xa0' |
         iconv -f UTF-8 -t CP932 >"$1/data/000_0001.txt"
-}
-
-# Pixels that differ between two pictures (after cropping both to a rectangle).
-differing() {  # a b [w h x y]
-    if [ $# -gt 2 ]; then
-        convert "$1" -crop "$3x$4+$5+$6" +repage "$work/diff_a.png"
-        convert "$2" -crop "$3x$4+$5+$6" +repage "$work/diff_b.png"
-        compare -metric AE "$work/diff_a.png" "$work/diff_b.png" null: 2>&1 || true
-    else
-        compare -metric AE "$1" "$2" null: 2>&1 || true
-    fi
 }
 
 # How far a scaled copy of the game's screen is from what the window shows:
@@ -201,13 +242,38 @@ scaled_distance() {  # game_screen.png shot.png x y w h
         sed 's/.*(\(.*\))/\1/' || true
 }
 
-# A press the program can see: the button stays down across several polls.
-click_at() {  # x y (screen)
-    xdotool mousemove "$1" "$2"
-    sleep 0.2
-    xdotool mousedown 1
-    sleep 0.15
-    xdotool mouseup 1
+# True when the window (its client area at ox, oy: w x h) shows a page
+# picture scaled to its height and centred between black bars; distance is
+# the root-normalised error of the scaled page, problem what is amiss.
+page_scaled() {  # page.png x y w h
+    local shot page_w left
+    shot=$(shot_named scaled_page)
+    page_w=$(($5 * 4 / 3))
+    left=$((($4 - page_w) / 2))
+    [ "$(brightest "$shot" "$2" "$3" "$left" "$5")" = 0 ] || { problem="the left bar is not black"; return 1; }
+    [ "$(brightest "$shot" $(($2 + left + page_w)) "$3" $(($4 - left - page_w)) "$5")" = 0 ] ||
+        { problem="the right bar is not black"; return 1; }
+    distance=$(scaled_distance "$1" "$shot" $(($2 + left)) "$3" "$page_w" "$5")
+    awk -v d="$distance" 'BEGIN {exit !(d < 0.06)}' ||
+        { problem="the page is not shown scaled to $page_w x $5 (RMSE $distance)"; return 1; }
+}
+
+# True when more than 20000 pixels of a rectangle differ from a picture taken
+# before: the side menu is fading in over it. Sets changed.
+menu_opened() {  # before.png w h x y
+    changed=$(differing_pixels "$1" "$(shot_named menu)" "$2" "$3" "$4" "$5")
+    [ "$changed" -gt 20000 ]
+}
+
+# True when the dialog's question stands in pure white: the last frame of its
+# fade-in. The question is set at (236, 255) of the game screen, 24 pixels
+# high; scale is in hundredths, the page's top left at (left, top) of the
+# client area.
+question_shown() {  # scale left top
+    local shot
+    shot=$(shot_named question)
+    [ "$(brightest "$shot" $((ox + $2 + 236 * $1 / 100)) $((oy + $3 + 255 * $1 / 100)) \
+        $((324 * $1 / 100)) $((30 * $1 / 100)))" -ge 250 ]
 }
 
 shot_named() {  # name -> file
@@ -241,19 +307,15 @@ title_and_size)
     ;;
 
 first_page_shown)
+    # The five characters stand in the top-right column from (740, 30) down;
+    # the middle of the page stays black.
     make_game "$work/game"
     start velmora "$work/game" "$velmora"
-    wid=$(find_window Velmora)
-    read -r x y _ _ <<<"$(geometry "$wid")"
-    sleep 2.5  # five characters fade in over six refreshes each
-    screenshot "$work/shot.png"
-    # The first character stands in the top-right column (740, 30); the
-    # middle of the page stays black.
-    [ "$(brightest "$work/shot.png" $((x + 740)) $((y + 30)) 28 28)" -ge 200 ] ||
-        fail "no character at the top of the first column"
-    [ "$(brightest "$work/shot.png" $((x + 740)) $((y + 142)) 28 28)" -ge 200 ] ||
-        fail "no fifth character in the first column"
-    [ "$(brightest "$work/shot.png" $((x + 100)) $((y + 100)) 500 400)" = 0 ] ||
+    use_window Velmora
+    wait_for_text 1 5 60
+    text_shown 1 1 || fail "no character at the top of the first column"
+    client_shot "$work/shot.png"
+    [ "$(brightest "$work/shot.png" 100 100 500 400)" = 0 ] ||
         fail "something drawn in the middle of an empty page"
     ;;
 
@@ -265,8 +327,8 @@ close_button_ends_with_zero)
         make_game "$work/$how"
         start "$how" "$work/$how" "$velmora"
         pid=$last_pid
-        wid=$(find_window Velmora)
-        sleep 1.5
+        use_window Velmora
+        wait_for_text 1 5 60  # the page waits
         activate "$wid"
         if [ "$how" = alt_f4 ]; then
             xdotool key alt+F4
@@ -289,24 +351,18 @@ close_button_ends_with_zero)
 
 pointer_outside_window)
     start probe "$work" "$probe"
-    wid=$(find_window "Velmora probe")
-    read -r x y _ _ <<<"$(geometry "$wid")"
+    use_window "Velmora probe"
     activate "$wid"
     for offset in "10 20" "0 0" "799 599" "800 600" "-30 -20" "850 640" "-1 300"; do
         read -r dx dy <<<"$offset"
-        xdotool mousemove $((x + dx)) $((y + dy))
-        line=$(report probe)
-        [ "$(field "$line" pos) $(echo "$line" | awk '{print $3}')" = "$dx $dy" ] ||
-            fail "pointer at client ($dx, $dy) read as: $line"
+        expect_pointer probe "$dx" "$dy" "$dx" "$dy"
     done
     ;;
 
 keys_buttons_and_focus)
     start probe "$work" "$probe"
-    wid=$(find_window "Velmora probe")
-    read -r x y _ _ <<<"$(geometry "$wid")"
+    use_window "Velmora probe"
     activate "$wid"
-    xdotool mousemove $((x + 400)) $((y + 300))
     expect_field probe active 1 "focused window"
     expect_field probe any 0 "nothing held"
     for pair in "Return return" "KP_Enter enter" "space space" "Shift_L shift"; do
@@ -323,8 +379,7 @@ keys_buttons_and_focus)
     # The title changes while the window is open (A toggles it in the probe,
     # as auto mode does in the player).
     xdotool key a
-    sleep 0.5
-    [ "$(xdotool getwindowname "$wid")" = "Velmora probe - AUTO" ] ||
+    poll_until 20 has_title "$wid" "Velmora probe - AUTO" ||
         fail "title after A: '$(xdotool getwindowname "$wid")'"
     # Caps Lock does not count as an input for the wait for any key.
     xdotool keydown Caps_Lock
@@ -354,27 +409,19 @@ keys_buttons_and_focus)
     ;;
 
 picture_reaches_the_screen)
-    start probe "$work" "$probe"
-    wid=$(find_window "Velmora probe")
-    read -r x y _ _ <<<"$(geometry "$wid")"
-    xdotool mousemove 5 5
-    sleep 1
     # The second flip changed only the white square at the top-left corner.
     # The picture must also come back after the window was hidden and shown.
+    start probe "$work" "$probe"
+    use_window "Velmora probe"
+    xdotool mousemove 5 5
+    # The probe reports once both flips are done.
+    wait_until 20 "the probe's first report" reports_more_than probe 0
     for moment in shown restored; do
         if [ "$moment" = restored ]; then
             xdotool windowminimize --sync "$wid"
-            sleep 0.5
             xdotool windowmap --sync "$wid" windowactivate --sync "$wid"
-            sleep 1
         fi
-        screenshot "$work/$moment.png"
-        for check in "400 300 200,40,40" "750 575 40,40,200" "799 599 40,40,200" \
-                     "5 5 255,255,255" "10 10 200,40,40" "0 0 255,255,255"; do
-            read -r px py want <<<"$check"
-            got=$(pixel "$work/$moment.png" $((x + px)) $((y + py)))
-            [ "$got" = "$want" ] || fail "$moment: client pixel ($px, $py) is $got, expected $want"
-        done
+        poll_until 20 probe_picture_shown 1 "$moment" || fail "$problem"
     done
     ;;
 
@@ -391,32 +438,20 @@ scaled_window)
     icon=$(xprop -id "$wid" -notype -f _NET_WM_ICON 32c ' $0 $1 $2' _NET_WM_ICON | awk '{print $2, $3, $4}')
     [ "$icon" = "16 16 4280320192" ] || fail "window icon starts '$icon', expected 16 16 4280320192"
     activate "$wid"
+    ox=$x oy=$y
     for offset in "10 20" "0 0" "799 599" "-30 -20" "830 610"; do
         read -r gx gy <<<"$offset"
-        xdotool mousemove $((x + 2 * gx + 1)) $((y + 2 * gy + 1))
-        line=$(report probe)
-        [ "$(field "$line" pos) $(echo "$line" | awk '{print $3}')" = "$gx $gy" ] ||
-            fail "pointer at client ($((2 * gx + 1)), $((2 * gy + 1))) read as: $line"
+        expect_pointer probe $((2 * gx + 1)) $((2 * gy + 1)) "$gx" "$gy"
     done
     xdotool mousemove $((x + 400)) $((y + 300))
-    sleep 0.5
-    screenshot "$work/scaled.png"
-    for check in "400 300 200,40,40" "750 575 40,40,200" "799 599 40,40,200" \
-                 "5 5 255,255,255" "9 9 255,255,255" "10 10 200,40,40" "0 0 255,255,255"; do
-        read -r px py want <<<"$check"
-        for d in "0 0" "1 1"; do
-            read -r dx dy <<<"$d"
-            got=$(pixel "$work/scaled.png" $((x + 2 * px + dx)) $((y + 2 * py + dy)))
-            [ "$got" = "$want" ] || fail "game pixel ($px, $py) shows $got at +$dx, expected $want"
-        done
-    done
+    poll_until 20 probe_picture_shown 2 scaled || fail "$problem"
     ;;
 
 fullscreen_and_resize)
     # On a 16:9 screen: a fullscreen start maps the pointer back to game
     # pixels. In the player, F11 fills the screen with the page centred at 4:3 between
     # black bars; Alt+Enter toggles back without moving the text on; the
-    # screen's left edge opens the side menu and clicks at the scaled places
+    # screen's left edge opens the side menu and presses at the scaled places
     # of its items hit them. Then a window resized to 1200 x 700 keeps 4:3
     # with bars, a pointer outside it reads as outside, one on its left bar as
     # the game's left edge.
@@ -425,16 +460,13 @@ fullscreen_and_resize)
     start probe "$work" "$probe" --fullscreen
     pid=$last_pid
     wid=$(find_window "Velmora probe")
-    sleep 0.5
-    read -r x y w h <<<"$(geometry "$wid")"
-    [ "$x $y $w $h" = "0 0 1366 768" ] || fail "a fullscreen start covers $w x $h at ($x, $y)"
+    poll_until 20 has_geometry "$wid" "0 0 1366 768" ||
+        fail "a fullscreen start covers $(geometry "$wid") (x y w h)"
     activate "$wid"
+    ox=0 oy=0
     for pair in "0 384 0 300" "1365 0 799 0" "811 384 500 300" "171 767 0 599"; do
         read -r sx sy gx gy <<<"$pair"
-        xdotool mousemove "$sx" "$sy"
-        line=$(report probe)
-        [ "$(field "$line" pos) $(echo "$line" | awk '{print $3}')" = "$gx $gy" ] ||
-            fail "pointer at screen ($sx, $sy) read as: $line"
+        expect_pointer probe "$sx" "$sy" "$gx" "$gy"
     done
     xdotool key alt+F4
     wait_exit "$pid" 10
@@ -442,84 +474,71 @@ fullscreen_and_resize)
     make_picture_game "$work/game"
     start velmora "$work/game" "$velmora"
     pid=$last_pid
-    wid=$(find_window Velmora)
+    use_window Velmora
     activate "$wid"
-    read -r x y w h <<<"$(geometry "$wid")"
-    xdotool mousemove $((x + 400)) $((y + 300))
-    sleep 3  # the picture, five characters, then the click wait
-    convert "$(shot_named windowed)" -crop "800x600+$x+$y" +repage "$work/page.png"
+    xdotool mousemove $((ox + 400)) $((oy + 300))
+    wait_for_text 1 5 60  # the picture, five characters, then the click wait
+    client_shot "$work/page.png"
 
     xdotool key F11
-    sleep 1.5
-    read -r x y w h <<<"$(geometry "$wid")"
-    [ "$x $y $w $h" = "0 0 1366 768" ] || fail "fullscreen covers $w x $h at ($x, $y)"
-    full=$(shot_named fullscreen)
-    [ "$(brightest "$full" 0 0 171 768)" = 0 ] || fail "the left bar is not black"
-    [ "$(brightest "$full" 1195 0 171 768)" = 0 ] || fail "the right bar is not black"
-    distance=$(scaled_distance "$work/page.png" "$full" 171 0 1024 768)
+    poll_until 20 has_geometry "$wid" "0 0 1366 768" || fail "fullscreen covers $(geometry "$wid") (x y w h)"
+    poll_until 20 page_scaled "$work/page.png" 0 0 1366 768 || fail "fullscreen: $problem"
     figure fullscreen_rmse "$distance"
-    awk -v d="$distance" 'BEGIN {exit !(d < 0.06)}' || fail "the page is not shown scaled to 1024 x 768 (RMSE $distance)"
 
     xdotool key alt+Return
-    sleep 1.5
-    read -r x y w h <<<"$(geometry "$wid")"
-    [ "$w $h" = "800 600" ] || fail "Alt+Enter left a ${w}x${h} window"
-    convert "$(shot_named alt_enter)" -crop "800x600+$x+$y" +repage "$work/after_alt_enter.png"
-    [ "$(differing "$work/page.png" "$work/after_alt_enter.png")" = 0 ] ||
-        fail "Alt+Enter changed the page (its Return moved the text on)"
+    poll_until 20 has_size "$wid" "800 600" || fail "Alt+Enter left a window of $(geometry "$wid") (x y w h)"
+    read -r ox oy _ _ <<<"$(geometry "$wid")"
+    poll_until 20 shows "$work/page.png" || fail "the page is not back in the window after Alt+Enter"
+    # The key has been taken; had its Return moved the text on, the sixth
+    # character would be fading in within a few frames.
+    sleep 1
+    shows "$work/page.png" || fail "Alt+Enter changed the page (its Return moved the text on)"
     xdotool key Return
-    sleep 1.5
-    convert "$(shot_named after_return)" -crop "800x600+$x+$y" +repage "$work/after_return.png"
-    [ "$(differing "$work/page.png" "$work/after_return.png")" != 0 ] || fail "Return no longer moves the text on"
+    poll_until 30 text_shown 1 10 || fail "Return no longer moves the text on"
+    client_shot "$work/page10.png"
 
     xdotool key F11
-    sleep 1.5
+    poll_until 20 has_geometry "$wid" "0 0 1366 768" || fail "fullscreen covers $(geometry "$wid") (x y w h)"
+    ox=0 oy=0
     xdotool mousemove 683 384
-    sleep 0.5
+    poll_until 20 page_scaled "$work/page10.png" 0 0 1366 768 || fail "fullscreen again: $problem"
     before=$(shot_named before_menu)
     xdotool mousemove 0 384  # on the left bar
-    sleep 2
-    menu=$(shot_named menu)
-    changed=$(differing "$before" "$menu" 384 768 171 0)
-    [ "$changed" -gt 20000 ] || fail "the screen's left edge did not open the menu ($changed pixels changed)"
+    poll_until 30 menu_opened "$before" 384 768 171 0 || fail "the screen's left edge did not open the menu ($changed pixels changed)"
     # Quit (23..70, 455..485) and yes (210..370, 315..350), scaled by 1.28 from x = 171.
-    click_at $((171 + 46 * 128 / 100)) $((470 * 128 / 100))
-    sleep 1.5
-    click_at $((171 + 290 * 128 / 100)) $((330 * 128 / 100))
+    hold_until $((171 + 46 * 128 / 100)) $((470 * 128 / 100)) 30 "the question to quit" question_shown 128 171 0
+    hold_until $((171 + 290 * 128 / 100)) $((330 * 128 / 100)) 10 "the program to end" process_gone "$pid"
     wait_exit "$pid" 10
-    [ "$exit_status" = 0 ] || fail "quit through scaled clicks ended with status $exit_status"
+    [ "$exit_status" = 0 ] || fail "quit through scaled presses ended with status $exit_status"
 
     start velmora2 "$work/game" "$velmora"
     pid=$last_pid
-    wid=$(find_window Velmora)
+    use_window Velmora
     activate "$wid"
-    sleep 3
+    xdotool mousemove $((ox + 400)) $((oy + 300))
+    wait_for_text 1 5 60
     xdotool windowsize "$wid" 1200 700
-    sleep 1.5
-    read -r x y w h <<<"$(geometry "$wid")"
-    [ "$w $h" = "1200 700" ] || fail "the window was resized to ${w}x${h}"
-    resized=$(shot_named resized)
+    poll_until 20 has_size "$wid" "1200 700" || fail "the window was resized to $(geometry "$wid") (x y w h)"
+    read -r x y _ _ <<<"$(geometry "$wid")"
+    ox=$x oy=$y
     # 700 high: the page is 933 wide, from x = 133, bars of 133 and 134.
-    [ "$(brightest "$resized" "$x" "$y" 133 700)" = 0 ] || fail "the window's left bar is not black"
-    [ "$(brightest "$resized" $((x + 1066)) "$y" 134 700)" = 0 ] || fail "the window's right bar is not black"
-    distance=$(scaled_distance "$work/page.png" "$resized" $((x + 133)) "$y" 933 700)
+    poll_until 20 page_scaled "$work/page.png" "$x" "$y" 1200 700 || fail "resized: $problem"
     figure resized_rmse "$distance"
-    awk -v d="$distance" 'BEGIN {exit !(d < 0.06)}' || fail "the page is not shown scaled to 933 x 700 (RMSE $distance)"
+    resized=$(shot_named resized)
     xdotool mousemove $((x - 20)) $((y + 350))  # outside the window
-    sleep 1.5
+    # The pointer outside is read within 20 ms; a menu would be fading in
+    # well within a second.
+    sleep 1
     outside=$(shot_named pointer_outside)
-    [ "$(differing "$resized" "$outside" 1200 700 "$x" "$y")" = 0 ] || fail "a pointer left of the window opened the menu"
+    [ "$(differing_pixels "$resized" "$outside" 1200 700 "$x" "$y")" = 0 ] || fail "a pointer left of the window opened the menu"
     xdotool mousemove $((x + 30)) $((y + 350))  # on the left bar
-    sleep 2
-    bar=$(shot_named pointer_on_bar)
-    changed=$(differing "$resized" "$bar" 350 700 $((x + 133)) "$y")
-    [ "$changed" -gt 20000 ] || fail "the window's left bar did not open the menu ($changed pixels changed)"
+    poll_until 30 menu_opened "$resized" 350 700 $((x + 133)) "$y" ||
+        fail "the window's left bar did not open the menu ($changed pixels changed)"
     # Quit and yes, scaled by 700/600 from x = 133.
-    click_at $((x + 133 + 46 * 7 / 6)) $((y + 470 * 7 / 6))
-    sleep 1.5
-    click_at $((x + 133 + 290 * 7 / 6)) $((y + 330 * 7 / 6))
+    hold_until $((133 + 46 * 7 / 6)) $((470 * 7 / 6)) 30 "the question to quit" question_shown 117 133 0
+    hold_until $((133 + 290 * 7 / 6)) $((330 * 7 / 6)) 10 "the program to end" process_gone "$pid"
     wait_exit "$pid" 10
-    [ "$exit_status" = 0 ] || fail "quit through scaled clicks in a window ended with status $exit_status"
+    [ "$exit_status" = 0 ] || fail "quit through scaled presses in a window ended with status $exit_status"
     ;;
 
 idle_page_wait)
@@ -530,11 +549,10 @@ idle_page_wait)
     make_game "$work/game"
     start velmora "$work/game" "$velmora"
     pid=$last_pid
-    wid=$(find_window Velmora)
+    use_window Velmora
     activate "$wid"
-    read -r x y _ _ <<<"$(geometry "$wid")"
-    xdotool mousemove $((x + 400)) $((y + 300))
-    sleep 3  # five characters fade in, then the page waits
+    xdotool mousemove $((ox + 400)) $((oy + 300))
+    wait_for_text 1 5 60  # five characters, then the page waits
     hz=$(getconf CLK_TCK)
     p0=$(cpu_ticks "$pid")
     x0=$(cpu_ticks "$WINDOW_TEST_XVFB")
@@ -546,13 +564,10 @@ idle_page_wait)
     figure idle_cpu_percent "$player"
     figure idle_x_server_cpu_percent "$server"
     awk -v p="$player" 'BEGIN {exit !(p <= 2.0)}' || fail "a waiting page used $player% of a core (goal 0.5%)"
-    shot="$work/waiting.png"
-    screenshot "$shot"
-    [ "$(brightest "$shot" $((x + 740)) $((y + 30)) 28 28)" -ge 200 ] || fail "no first character"
+    text_shown 1 1 || fail "no first character"
     xdotool key Return
-    sleep 2  # the page turns: the text fades out
-    screenshot "$shot"
-    [ "$(brightest "$shot" $((x + 740)) $((y + 30)) 28 28)" = 0 ] || fail "Return did not turn the waiting page"
+    # The page turns: the text fades out, and the next (empty) page waits.
+    poll_until 20 text_absent 1 1 || fail "Return did not turn the waiting page"
     ;;
 
 menu_from_outside)
@@ -636,36 +651,32 @@ page_wait_latency)
 
 pacing_without_vsync)
     # Xvfb has no vertical blank: flips land on a 60 Hz grid all the same.
-    # "jp3" (255 steps of a present and a 20 ms pause) then takes two
-    # refreshes a step, about 8.5 s; a 54-step fade about 0.9 s; and wait_ms
-    # never ends early. The probe and the X server run ahead of other work
-    # where the system allows it, and a second run is allowed when the first
-    # one was slowed down: what is measured is where the flips land, not how
-    # long a loaded machine keeps them from running. (Paced by the time since
-    # the last flip, jp3 takes 5.5 s every time.)
+    # "jp3" (255 steps of a present and a 20 ms pause) then takes at least two
+    # refreshes a step, 8.5 s; a 54-step fade at least 54 refreshes, 0.9 s;
+    # and wait_ms never ends early. (Paced by the time since the last flip,
+    # jp3 takes 5.5 s every time.) A loaded machine can only make a flip miss
+    # its refresh and land on a later one, so the times are held to their
+    # least and reported; that a step costs exactly two refreshes is the
+    # grid's own test (RefreshGrid). The probe and the X server run ahead of
+    # other work where the system allows it, which keeps the figures near
+    # the grid's.
     mkdir -p "$work/game/data"
     cp "$game_data/bg_sea01.jpg" "$work/game/data/"
     renice -n -10 -p "$WINDOW_TEST_XVFB" >/dev/null 2>&1 || true
-    problem=""
-    for attempt in 1 2; do
-        start probe "$work/game" nice -n -10 "$probe" pacing data/bg_sea01.jpg
-        pid=$last_pid
-        wait_exit "$pid" 60
-        [ "$exit_status" = 0 ] || fail "the pacing probe ended with status $exit_status"
-        line=$(grep '^jp3_ms' "$work/probe.out") || fail "no figures: $(cat "$work/probe.out")"
-        jp3=$(field "$line" jp3_ms)
-        fade=$(field "$line" fade_ms)
-        least=$(field "$line" wait_over_min_ms)
-        figure jp3_ms "$jp3"
-        figure fade_ms "$fade"
-        figure wait_ms_overshoot_max_ms "$(field "$line" wait_over_max_ms)"
-        awk -v l="$least" 'BEGIN {exit !(l >= -1)}' || fail "a wait_ms ended $least ms early"
-        problem=""
-        [ "$jp3" -ge 8000 ] && [ "$jp3" -le 9000 ] || problem="jp3 took $jp3 ms, expected 8000 to 9000"
-        [ "$fade" -ge 850 ] && [ "$fade" -le 1000 ] || problem="the fade took $fade ms, expected 850 to 1000"
-        [ -z "$problem" ] && break
-    done
-    [ -z "$problem" ] || fail "$problem"
+    start probe "$work/game" nice -n -10 "$probe" pacing data/bg_sea01.jpg
+    pid=$last_pid
+    wait_exit "$pid" 120
+    [ "$exit_status" = 0 ] || fail "the pacing probe ended with status $exit_status"
+    line=$(grep '^jp3_ms' "$work/probe.out") || fail "no figures: $(cat "$work/probe.out")"
+    jp3=$(field "$line" jp3_ms)
+    fade=$(field "$line" fade_ms)
+    least=$(field "$line" wait_over_min_ms)
+    figure jp3_ms "$jp3"
+    figure fade_ms "$fade"
+    figure wait_ms_overshoot_max_ms "$(field "$line" wait_over_max_ms)"
+    awk -v l="$least" 'BEGIN {exit !(l >= -1)}' || fail "a wait_ms ended $least ms early"
+    [ "$jp3" -ge 8000 ] || fail "jp3 took $jp3 ms, less than two refreshes a step (8500 ms)"
+    [ "$fade" -ge 850 ] || fail "the fade took $fade ms, less than a refresh a step (900 ms)"
     ;;
 
 lost_window)
@@ -708,8 +719,8 @@ quiet_without_sound_card)
     make_game "$work/game"
     start velmora "$work/game" "$velmora"
     pid=$last_pid
-    wid=$(find_window Velmora)
-    sleep 1.5
+    use_window Velmora
+    wait_for_text 1 5 60  # started: the page waits
     activate "$wid"
     xdotool key alt+F4
     wait_exit "$pid" 10
@@ -720,7 +731,7 @@ quiet_without_sound_card)
     start probe "$work" "$probe" --verbose
     pid=$last_pid
     wid=$(find_window "Velmora probe")
-    sleep 0.5
+    wait_until 20 "the probe's first report" reports_more_than probe 0
     activate "$wid"
     xdotool key alt+F4
     wait_exit "$pid" 10

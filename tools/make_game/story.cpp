@@ -21,8 +21,11 @@ using Pages = std::vector<std::string>;
 
 // The first script: the journey home and the night of the letter.
 const Pages FIRST = {
-    // The opening: music fades in, the summer sky slowly appears.
-    "[BGM_0001.wa2][bg_sky01.jp3]"
+    // The opening: the music fades in over the black screen, then the summer
+    // sky is wiped in strip by strip and dimmed under the frame. The wipe
+    // moves up to its last step; a slow cross-fade would look finished for
+    // seconds before the text came.
+    "[BGM_0001.wa2][bg_sky01.jp1]"
     "　　　風鈴の鳴る町\n"
     "\n"
     "　八月の終わり、わたしは七年ぶりに{しお}潮見の町へ帰ることにした。\n"
