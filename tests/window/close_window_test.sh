@@ -71,29 +71,14 @@ silent_wav() {  # file seconds
     } >"$1"
 }
 
-# Until a rectangle of the client area shows the same rectangle of a picture
-# (laid over black, as the program shows it over a black page), at most 30 s.
-wait_for_picture() {  # what picture x y w h [screen_x screen_y]
-    local what=$1 picture=$2 x=$3 y=$4 w=$5 h=$6 sx=${7:-$3} sy=${8:-$4}
+# True when a rectangle of the client area shows the same rectangle of a
+# picture (laid over black, as the program shows it over a black page).
+picture_shown() {  # picture x y w h [screen_x screen_y]
+    local picture=$1 x=$2 y=$3 w=$4 h=$5 sx=${6:-$2} sy=${7:-$3}
     convert "$picture" -background black -flatten -crop "${w}x$h+$x+$y" +repage "$work/want.png"
-    for _ in $(seq 100); do
-        shot "$work/screen.png"
-        convert "$work/screen.png" -crop "${w}x$h+$sx+$sy" +repage "$work/got.png"
-        [ "$(compare -metric AE -fuzz 5% "$work/want.png" "$work/got.png" null: 2>&1)" = 0 ] && return 0
-        sleep 0.2
-    done
-    fail "$what is not on the screen"
-}
-
-# Until the page's fifth character stands in the first column, at most 30 s.
-wait_for_text() {
-    for _ in $(seq 100); do
-        shot "$work/screen.png"
-        [ "$(convert "$work/screen.png" -crop 28x28+740+142 +repage -format '%[fx:int(255*maxima)]' info:)" -ge 200 ] &&
-            return 0
-        sleep 0.2
-    done
-    fail "the page's text did not come"
+    client_shot "$work/screen.png"
+    convert "$work/screen.png" -crop "${w}x$h+$sx+$sy" +repage "$work/got.png"
+    [ "$(compare -metric AE -fuzz 5% "$work/want.png" "$work/got.png" null: 2>&1)" = 0 ]
 }
 
 # The window manager's close, then the player must be gone with status 0.
@@ -107,16 +92,15 @@ close_and_expect_zero() {
     [ "$exit_status" = 0 ] || fail "status $exit_status after the close, expected 0"
 }
 
-menu_panel() { wait_for_picture "the side menu" "$game/data/system_left.png" 20 30 180 220; }
-save_screen() { wait_for_picture "the save screen" "$game/data/save_menu.png" 30 70 170 75; }
-dialog_buttons() { wait_for_picture "the dialog" "$game/data/yes_no_dialog.png" 124 92 340 30 260 317; }
+menu_panel() { picture_shown "$game/data/system_left.png" 20 30 180 220; }
+history_up() { picture_shown "$game/data/history.jpg" 230 575 395 20; }
 
 if [ "$case_name" = effect_wait ]; then
     # A cut to a picture, then a 60 s effect the script waits for.
     silent_wav "$game/data/se_long1.wav" 60
     script $'[bg_sea01.jp2][se_long1.wav]あいうえお\r\n■'
     start_game
-    wait_for_picture "the cut picture" "$game/data/bg_sea01.jpg" 100 100 300 300
+    wait_until 30 "the cut picture" picture_shown "$game/data/bg_sea01.jpg" 100 100 300 300
     close_and_expect_zero
     echo "PASS [close_in_$case_name]"
     exit 0
@@ -124,36 +108,20 @@ fi
 
 script $'あいうえお\r\n■'
 start_game
-wait_for_text
+wait_for_text 1 5  # the page's fifth character stands in the first column
 xdotool mousemove $((ox + 20)) $((oy + 300))  # the left strip opens the menu
-menu_panel
+wait_until 30 "the side menu" menu_panel
 case "$case_name" in
 menu) ;;
 save_screen_after_a_save)
-    press 50 150  # save
-    save_screen
-    press 300 100  # slot 1
-    dialog_buttons
-    press 290 330  # yes
-    for _ in $(seq 100); do
-        grep -q 'data/000_0001.txt' "$game/save_01.txt" 2>/dev/null && break
-        sleep 0.2
-    done
-    grep -q 'data/000_0001.txt' "$game/save_01.txt" || fail "slot 1 was not saved"
-    save_screen
+    hold_until 50 150 30 "the save screen" save_screen_up
+    hold_until 300 100 30 "the question to save into slot 1" dialog_up
+    hold_until 290 330 30 "slot 1's files" slot1_saved "$game"
+    wait_until 30 "the save screen after the save" save_screen_up
     ;;
-load_screen)
-    press 50 110
-    wait_for_picture "the load screen" "$game/data/load_menu.png" 30 70 170 75
-    ;;
-dialog)
-    press 50 430  # back to the title?
-    dialog_buttons
-    ;;
-history)
-    press 80 185
-    wait_for_picture "the history" "$game/data/history.jpg" 230 575 395 20
-    ;;
+load_screen) hold_until 50 110 30 "the load screen" load_screen_up ;;
+dialog) hold_until 50 430 30 "the question to return to the title" dialog_up ;;
+history) hold_until 80 185 30 "the history" history_up ;;
 *) fail "unknown case" ;;
 esac
 close_and_expect_zero
