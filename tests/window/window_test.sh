@@ -578,51 +578,40 @@ menu_from_outside)
     make_picture_game "$work/game"
     start velmora "$work/game" "$velmora"
     pid=$last_pid
-    wid=$(find_window Velmora)
+    use_window Velmora
     activate "$wid"
-    read -r x y _ _ <<<"$(geometry "$wid")"
-    [ $((y + 640)) -lt 1024 ] || fail "no room below the window at y $y"
+    [ $((oy + 640)) -lt 1024 ] || fail "no room below the window at y $oy"
     # Far from the window: the screen's corner that the window does not cover.
     away="1279 1023"
-    [ $((x + 800)) -ge 1279 ] && [ $((y + 600)) -ge 1023 ] && away="0 0"
-    left_strip() {  # file -> pixels of the window's left part that differ from the page
-        differing "$page" "$1" 350 600 "$x" "$y"
+    [ $((ox + 800)) -ge 1279 ] && [ $((oy + 600)) -ge 1023 ] && away="0 0"
+    # The left part of the window differs from the page by much (the menu is
+    # up) or not at all (it is gone).
+    left_strip_differs() {  # shown|gone
+        local changed
+        client_shot "$work/left_strip.png"
+        changed=$(differing_pixels "$work/page.png" "$work/left_strip.png" 350 600 0 0)
+        if [ "$1" = shown ]; then [ "$changed" -gt 20000 ]; else [ "$changed" = 0 ]; fi
     }
-    # Waits up to 20 s for the left part of the window to differ from the page
-    # by more (menu shown) or not at all (menu gone).
-    await_left_strip() {  # shown|gone what
-        local shot changed
-        for _ in $(seq 40); do
-            shot=$(shot_named "$1")
-            changed=$(left_strip "$shot")
-            if { [ "$1" = shown ] && [ "$changed" -gt 20000 ]; } || { [ "$1" = gone ] && [ "$changed" = 0 ]; }; then
-                return 0
-            fi
-            sleep 0.5
-        done
-        fail "$2 ($changed pixels of the left part differ from the page)"
+    page_has_background() {
+        client_shot "$work/page.png"
+        [ "$(brightest "$work/page.png" 0 0 350 600)" -gt 0 ]
     }
     # The page: the background is cut in at once, the left part shows only it.
     # shellcheck disable=SC2086
     xdotool mousemove $away
-    for _ in $(seq 40); do
-        page=$(shot_named page)
-        [ "$(brightest "$page" "$x" "$y" 350 600)" -gt 0 ] && break
-        sleep 0.5
-    done
-    [ "$(brightest "$page" "$x" "$y" 350 600)" -gt 0 ] || fail "no background on the page"
+    wait_until 20 "the page's background" page_has_background
     sleep 2  # the pointer has rested outside
-    xdotool mousemove $((x + 20)) $((y + 610))
-    await_left_strip shown "the strip below the window did not open the menu"
-    click_at $((x + 400)) $((y + 300))  # outside the menu: it closes
-    await_left_strip gone "the menu did not close"
+    xdotool mousemove $((ox + 20)) $((oy + 610))
+    wait_until 20 "the menu opened from the strip below the window" left_strip_differs shown
+    press 400 300  # outside the menu: it closes
+    wait_until 20 "the menu to close" left_strip_differs gone
     # shellcheck disable=SC2086
     xdotool mousemove $away
     sleep 2
-    xdotool mousemove $((x + 3)) $((y + 300))
-    await_left_strip shown "the window's left edge did not open the menu"
-    click_at $((x + 400)) $((y + 300))
-    await_left_strip gone "the menu did not close"
+    xdotool mousemove $((ox + 3)) $((oy + 300))
+    wait_until 20 "the menu opened from the window's left edge" left_strip_differs shown
+    press 400 300
+    wait_until 20 "the menu to close" left_strip_differs gone
     xdotool key alt+F4
     wait_exit "$pid" 10
     [ "$exit_status" = 0 ] || fail "the close button ended the player with status $exit_status"
