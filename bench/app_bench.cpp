@@ -4,7 +4,7 @@
 
 #include "app/layers.h"
 #include "harness/scenario.h"
-#include "platform/headless.h"
+#include "platform/providers/headless/headless.h"
 #include "platform/kit.h"
 
 namespace {

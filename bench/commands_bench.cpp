@@ -12,7 +12,7 @@
 #include "commands/dispatch.h"
 #include "commands/pictures.h"
 #include "harness/scenario.h"
-#include "platform/headless.h"
+#include "platform/providers/headless/headless.h"
 #include "platform/kit.h"
 #include "text/script.h"
 

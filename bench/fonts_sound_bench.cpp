@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "harness/shift_jis.h"
-#include "platform/headless.h"
+#include "platform/providers/headless/headless.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/providers/headless/headless.h"
 #include "platform/kit.h"
-#include "platform/pictures.h"
+#include "platform/pictures/pictures.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <pixman.h>
 #endif
 
-#include "platform/headless.h"
+#include "platform/providers/headless/headless.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 #include "peers/peers.h"

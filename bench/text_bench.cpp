@@ -8,7 +8,7 @@
 #include "app/layers.h"
 #include "harness/scenario.h"
 #include "harness/shift_jis.h"
-#include "platform/headless.h"
+#include "platform/providers/headless/headless.h"
 #include "platform/kit.h"
 #include "text/glyph.h"
 #include "text/page_loop.h"

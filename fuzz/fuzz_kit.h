@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/shell.h"
-#include "platform/headless.h"
+#include "platform/providers/headless/headless.h"
 #include "platform/kit.h"
 
 // Makes a fresh scratch folder (on tmpfs when there is one) with a data/

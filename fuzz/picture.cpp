@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/pictures.h"
+#include "platform/pictures/pictures.h"
 
 namespace {
 

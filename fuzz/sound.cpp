@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/sound_decode.h"
+#include "platform/sound/sound_decode.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
-#include "platform/pictures.h"
+#include "platform/pictures/pictures.h"
 
 namespace {
 

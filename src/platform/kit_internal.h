@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "kit.h"
+#include "platform/kit.h"
 
 // ---------------------------------------------------------------- surfaces
 

@@ -20,7 +20,7 @@
 #include "app/shell.h"
 #include "commands/dispatch.h"
 #include "harness/scenario.h"
-#include "platform/headless.h"
+#include "platform/providers/headless/headless.h"
 #include "platform/kit.h"
 #include "text/script.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "harness/shift_jis.h"
-#include "platform/fonts_internal.h"
-#include "platform/headless.h"
+#include "platform/fonts/fonts_internal.h"
+#include "platform/providers/headless/headless.h"
 #include "platform/kit.h"
-#include "platform/sjis.h"
+#include "platform/fonts/sjis.h"
 
 namespace {
 

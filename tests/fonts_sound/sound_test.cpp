@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "harness/fifo_guard.h"
-#include "platform/headless.h"
+#include "platform/providers/headless/headless.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
-#include "platform/mixer.h"
-#include "platform/sound_decode.h"
+#include "platform/sound/mixer.h"
+#include "platform/sound/sound_decode.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/shell.h"
-#include "platform/headless.h"
+#include "platform/providers/headless/headless.h"
 #include "platform/kit.h"
 
 class Scenario {

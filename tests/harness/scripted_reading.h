@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/providers/headless/headless.h"
 #include "platform/kit.h"
 
 // The frame as shown: the colour channels of the front buffer, hashed a pixel

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kit/temp_dir.h"
-#include "platform/headless.h"
+#include "platform/providers/headless/headless.h"
 #include "platform/kit.h"
 
 namespace {

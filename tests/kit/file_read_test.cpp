@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kit/temp_dir.h"
-#include "platform/file_calls.h"
-#include "platform/headless.h"
+#include "platform/files/file_calls.h"
+#include "platform/providers/headless/headless.h"
 #include "platform/kit.h"
 
 namespace {

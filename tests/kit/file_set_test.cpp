@@ -14,7 +14,7 @@
 
 #include "harness/child_process.h"
 #include "kit/temp_dir.h"
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 #include "platform/kit.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kit/temp_dir.h"
-#include "platform/headless.h"
+#include "platform/providers/headless/headless.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 

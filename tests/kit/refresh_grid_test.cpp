@@ -1,7 +1,7 @@
 // The fixed-phase refresh grid that paces flips where the display does not.
 #include <gtest/gtest.h>
 
-#include "platform/refresh_grid.h"
+#include "platform/providers/sdl/refresh_grid.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/screen_scaler.h"
+#include "platform/providers/sdl/screen_scaler.h"
 
 namespace {
 

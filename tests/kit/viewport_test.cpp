@@ -2,7 +2,7 @@
 // provider's arithmetic, which has no window of its own to test here).
 #include <gtest/gtest.h>
 
-#include "platform/viewport.h"
+#include "platform/providers/sdl/viewport.h"
 
 namespace {
 

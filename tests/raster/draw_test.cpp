@@ -2,7 +2,7 @@
 #include <climits>
 #include <cmath>
 
-#include "platform/raster.h"
+#include "platform/raster/raster.h"
 #include "raster/raster_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "harness/fifo_guard.h"
-#include "platform/pictures.h"
+#include "platform/pictures/pictures.h"
 #include "raster/raster_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <random>
 
-#include "platform/headless.h"
+#include "platform/providers/headless/headless.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 

@@ -14,7 +14,7 @@
 
 #include "commands/sound.h"
 #include "harness/shift_jis.h"
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 #include "platform/kit_internal.h"
 #include "system/load_screen.h"
 #include "system/menu.h"

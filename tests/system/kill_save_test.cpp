@@ -16,7 +16,7 @@
 
 #include "harness/child_process.h"
 #include "harness/shift_jis.h"
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 #include "system/menu.h"
 #include "system/save_files.h"
 #include "system/system_fixture.h"

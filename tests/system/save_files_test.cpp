@@ -10,7 +10,7 @@
 #include "commands/dispatch.h"
 #include "commands/sound.h"
 #include "harness/shift_jis.h"
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 #include "system/load_screen.h"
 #include "system/menu.h"
 #include "system/save_files.h"

@@ -12,7 +12,7 @@
 #include <set>
 
 #include "harness/shift_jis.h"
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 #include "system/load_screen.h"
 #include "system/menu.h"
 #include "system/save_files.h"

@@ -16,7 +16,7 @@
 #include "app/layers.h"
 #include "app/shell.h"
 #include "harness/scenario.h"
-#include "platform/headless.h"
+#include "platform/providers/headless/headless.h"
 #include "platform/kit.h"
 #include "text/glyph.h"
 #include "text/page_loop.h"

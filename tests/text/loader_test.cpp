@@ -10,7 +10,7 @@
 
 #include "commands/dispatch.h"
 #include "harness/shift_jis.h"
-#include "platform/file_calls.h"
+#include "platform/files/file_calls.h"
 #include "text/text_fixture.h"
 #include "text/glyph.h"
 #include "text/page_loop.h"

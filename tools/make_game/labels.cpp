@@ -7,7 +7,7 @@
 
 #include "harness/shift_jis.h"
 #include "make_game.h"
-#include "platform/headless.h"
+#include "platform/providers/headless/headless.h"
 #include "platform/kit.h"
 
 namespace make_game {

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "app/shell.h"
-#include "platform/headless.h"
+#include "platform/providers/headless/headless.h"
 #include "platform/kit.h"
 #include "text/page_loop.h"
 #include "text/script.h"

@@ -1,0 +1,35 @@
+// glyph_raster.h — one character of a font as coverage, by the kit's font types.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/fonts/font_faces.h"
+
+// Coverage is counted in 64ths: type 0 gives 0 or 64, types 34 and 35 the
+// number of the 64 sub-pixels of an 8x8 block that the glyph covers.
+constexpr int COVERAGE_FULL = 64;
+
+struct GlyphBitmap {
+    int left = 0, top = 0;  // the image's top-left relative to the pen and the baseline
+    int w = 0, h = 0;
+    int advance = 0;             // pixels the pen moves on
+    std::vector<uint8_t> cover;  // w * h glyph coverage
+    std::vector<uint8_t> edge;   // w * h edge coverage (type 35), else empty
+};
+
+struct RasterFont {
+    FT_Face face = nullptr;
+    int size = 0;     // em height in pixels
+    int weight = 0;   // 100..900
+    int type = 0;     // 0, 34 or 35
+    int ascent = 0;   // pixels from the top of the cell to the baseline
+};
+
+// Opens the face at the font's size; false when FreeType cannot.
+bool raster_font_open(RasterFont& font, const FontFile& file, int size, int weight, int type);
+void raster_font_close(RasterFont& font);
+
+// Rasterises one character; an empty image (w == 0) for a character the face
+// lacks or that has no ink, with the advance it still takes.
+GlyphBitmap raster_glyph(const RasterFont& font, uint32_t codepoint, bool wide);
