@@ -25,13 +25,25 @@ std::string unit_text(const JlreqUnit& unit) {
 
 bool is_joined_dash(int pos) { return is_dash(script_cell(pos)) && is_dash(script_cell(pos - 1)); }
 
-// One character in its vertical form. A dash after a dash is drawn again a
-// little higher, so that the two make one unbroken line.
+// One character in its vertical form. A dash after a dash reaches up into
+// the place above with a stretch of its own stroke (without the edge across
+// its end), so that the two make one unbroken line.
 void draw_character(int target, int x, int y, const JlreqUnit& unit) {
     const char* text = cell_text(script_cell(unit.first));
+    if (!is_joined_dash(unit.first)) {
+        kit_set_draw_target(target);
+        kit_draw_char_vertical(x, y, white, glyph_font, text);
+        return;
+    }
+    const int scratch = kit_make_surface(40, 40 + dash_overlap, 1);
+    kit_set_draw_target(scratch);
+    kit_draw_char_vertical(0, dash_overlap, white, glyph_font, text);
+    const int stroke = kit_derive_image(0, dash_overlap + 4, 40, 2 * dash_overlap, scratch);
+    kit_draw_image(0, 0, stroke, 1);
     kit_set_draw_target(target);
-    kit_draw_char_vertical(x, y, white, glyph_font, text);
-    if (is_joined_dash(unit.first)) kit_draw_char_vertical(x, y - dash_overlap, white, glyph_font, text);
+    kit_draw_image(x, y - dash_overlap, scratch, 1);
+    kit_delete_image(stroke);
+    kit_delete_image(scratch);
 }
 
 // Digits side by side in one place, squeezed to its width when wider.
