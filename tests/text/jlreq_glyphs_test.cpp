@@ -126,6 +126,23 @@ TEST_F(JlreqGlyphTest, JoinedDashIsOneUnbrokenLine) {
     EXPECT_TRUE(unbroken);
 }
 
+// A reading of one character stands centred beside its base's place; in
+// the exact setting it stands at the place's top.
+TEST_F(JlreqGlyphTest, SingleRubyIsCentredOnItsBase) {
+    for (Typesetting mode : {Typesetting::exact, Typesetting::jlreq}) {
+        SCOPED_TRACE(mode == Typesetting::jlreq ? "jlreq" : "exact");
+        first_page(sjis("あ{ひ　}火"), mode);
+        const InkBox ruby = ink_box(text_layer, 740 + 28, 58 - 4, 784, 58 + place_height + 4);
+        ASSERT_FALSE(ruby.empty());
+        const int centre = (ruby.y1 + ruby.y2) / 2, base_centre = 58 + 2 + 13;
+        if (mode == Typesetting::jlreq)
+            EXPECT_NEAR(centre, base_centre, 2);
+        else
+            EXPECT_LT(centre, base_centre - 4);
+        kit_end();
+    }
+}
+
 // Characters the face has no vertical form for stand upright, as in the
 // exact mode; a page shapes each character once.
 TEST_F(JlreqGlyphTest, UprightCharactersAndShapingOnce) {
