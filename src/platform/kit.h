@@ -243,6 +243,14 @@ void kit_draw_text_font(int x, int y, KitColor color, int font, const char* form
 void kit_draw_text(int x, int y, KitColor color, const char* format, ...);
 void kit_draw_text_edge(int x, int y, KitColor color, KitColor edge, const char* format, ...);
 
+// Vertical setting of one character (the first of the Shift-JIS text) with a
+// font handle: the face's vertical form (OpenType vert/vrt2) where it has one,
+// else its ordinary glyph, in the em square whose top-left is (x, y); a form
+// narrower than the square is centred across it. Edged fonts edge in black.
+void kit_draw_char_vertical(int x, int y, KitColor color, int font, const char* character);
+// The pixels the pen moves over text drawn with a font (0: the default font).
+int kit_text_width(int font, const char* text);
+
 // ---------------------------------------------------------------- sound
 
 // KIT_PLAY_WAIT returns when the sound has ended, or early when the window is
