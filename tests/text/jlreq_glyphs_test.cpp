@@ -68,10 +68,11 @@ TEST_F(JlreqGlyphTest, BracketsTurnOnlyInTheTypesettingMode) {
             ASSERT_FALSE(ink.empty());
             // The face's “ ” are small marks, wider than tall either way.
             const bool quote = i == 4 || i == 5;
-            if (mode == Typesetting::jlreq)
+            if (mode == Typesetting::jlreq) {
                 EXPECT_GT(ink.width(), ink.height());
-            else if (!quote)
+            } else if (!quote) {
                 EXPECT_GT(ink.height(), ink.width());
+            }
         }
         kit_end();
     }
