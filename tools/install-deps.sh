@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libturbojpeg0-dev libpng-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libsndfile1-dev libmpg123-dev zlib1g-dev
+  libinih-dev  # the reader's settings file
   libwebp-dev  # the proof sheet's transition movies
   libgtest-dev libgmock-dev libbenchmark-dev
   libpixman-1-dev jq  # the blend's peer in the benchmarks; tools/bench.sh reads their JSON

@@ -17,6 +17,8 @@ struct AppOptions {
     bool verbose = false;                  // let the platform libraries log
     bool skip_unread = false;              // Ctrl skips text not yet read as well
     TextSpeed text_speed = TextSpeed::normal;
+    // Which of the reader's kept settings the command line overrides for this run.
+    bool fullscreen_given = false, skip_unread_given = false, text_speed_given = false;
 };
 
 extern AppOptions app_options;
