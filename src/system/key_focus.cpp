@@ -2,6 +2,7 @@
 // not at the last read), with the repeat of a held direction.
 #include "system/key_focus.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/settings.h"

@@ -5,6 +5,8 @@
 // items as well (Escape or B closes the menu).
 #include "system/menu.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "app/layers.h"

@@ -86,9 +86,13 @@ void value_text(Row r, char* out, int size) {
     snprintf(out, size_t(size), "%s", text);
 }
 
+// A click goes round (past 100 % to 0 %); the arrow keys stop at the ends.
+bool cycling = true;
+
 int step_volume(int v, int by) {
     v += by * volume_step;
-    return v < 0 ? 100 : v > 100 ? 0 : v;  // cycling, as a click goes round
+    if (cycling) return v < 0 ? 100 : v > 100 ? 0 : v;
+    return v < 0 ? 0 : v > 100 ? 100 : v;
 }
 
 // One step of a row's value, on (+1) or back (-1); two-valued rows flip.
@@ -192,7 +196,9 @@ bool take_keys(Screen& s) {
     if (pressed(Press::back) || pressed(Press::settings)) return false;
     const Row r = Row(s.focus.index);
     if (s.focus.shown && r != Row::back && (pressed(Press::left) || pressed(Press::right))) {
+        cycling = false;
         change(r, pressed(Press::left) ? -1 : 1);
+        cycling = true;
         build(s);
         show(s, 255);
         return true;
