@@ -40,7 +40,8 @@ const ParseCase parse_cases[] = {
     // Entries a later version may add are passed over quietly.
     {"UnknownEntries", "[sound]\nvoices = 30\n[colours]\nsky = blue\n", 0, 100, 100, 100, TextSpeed::normal, false, false, false},
     {"WindowsLineEndsAndComments", "; mine\r\n[screen]\r\nmode = window ; for now\r\n", 0, 100, 100, 100, TextSpeed::normal, false, false, false},
-    {"BinaryGarbage", "\x01\xff\xfe[\x80\x81=\n\x00music=0", 1, 100, 100, 100, TextSpeed::normal, false, false, false},
+    // Bytes after a NUL are not read.
+    {"BinaryGarbage", "\x01\xff\xfe\x80\x81\n\x00[sound]\nmusic=0\n", 1, 100, 100, 100, TextSpeed::normal, false, false, false},
 };
 
 class SettingsParse : public ::testing::TestWithParam<ParseCase> {};
@@ -48,7 +49,7 @@ class SettingsParse : public ::testing::TestWithParam<ParseCase> {};
 TEST_P(SettingsParse, ReadsGoodEntriesAndNamesTheFirstDamagedLine) {
     const ParseCase& c = GetParam();
     ReaderSettings s;
-    EXPECT_EQ(parse_settings(c.text, std::strlen(c.text) + (std::string(c.name) == "BinaryGarbage" ? 8 : 0), s),
+    EXPECT_EQ(parse_settings(c.text, std::strlen(c.text) + (std::string(c.name) == "BinaryGarbage" ? 17 : 0), s),
               c.bad_line);
     EXPECT_EQ(s.music_volume, c.music);
     EXPECT_EQ(s.effects_volume, c.effects);
