@@ -74,7 +74,9 @@ TEST(SettingsFile, EveryCutOfAWholeFileKeepsWhatCameBeforeIt) {
         ReaderSettings s;
         parse_settings(text.data(), n, s);
         const bool music_line_whole = text.find("music = 30\n") + 10 < n;
-        if (music_line_whole) EXPECT_EQ(s.music_volume, 30) << n;
+        if (music_line_whole) {
+            EXPECT_EQ(s.music_volume, 30) << n;
+        }
         EXPECT_TRUE(s.music_volume == 30 || s.music_volume == 100) << n;
     }
 }
