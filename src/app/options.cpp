@@ -95,15 +95,19 @@ std::string apply(const OptionName& o, std::string_view value, CommandLine& line
     switch (o.kind) {
         case OptionKind::help: line.action = CommandAction::help; break;
         case OptionKind::version: line.action = CommandAction::version; break;
-        case OptionKind::fullscreen: opt.fullscreen = true; break;
-        case OptionKind::windowed: opt.fullscreen = false; break;
+        case OptionKind::fullscreen: opt.fullscreen = opt.fullscreen_given = true; break;
+        case OptionKind::windowed:
+            opt.fullscreen = false;
+            opt.fullscreen_given = true;
+            break;
         case OptionKind::verbose: opt.verbose = true; break;
-        case OptionKind::skip_unread: opt.skip_unread = true; break;
+        case OptionKind::skip_unread: opt.skip_unread = opt.skip_unread_given = true; break;
         case OptionKind::scale:
             if (!parse_bounded_int(value, min_window_scale, max_window_scale, opt.scale))
                 return "--scale needs a whole number from 1 to 8, not '" + printable(value) + "'";
             break;
         case OptionKind::text_speed:
+            opt.text_speed_given = true;
             if (!parse_text_speed(value, opt.text_speed))
                 return "--text-speed needs normal, fast or instant, not '" + printable(value) + "'";
             break;

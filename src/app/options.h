@@ -26,6 +26,8 @@ struct AppOptions {
     bool skip_unread = false;              // Ctrl skips text not yet read as well
     TextSpeed text_speed = TextSpeed::normal;
     Typesetting typesetting = Typesetting::exact;
+    // Which of the reader's kept settings the command line overrides for this run.
+    bool fullscreen_given = false, skip_unread_given = false, text_speed_given = false;
 };
 
 // Whether the page is set by the Japanese typesetting rules (--typesetting=jlreq).

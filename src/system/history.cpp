@@ -12,6 +12,7 @@
 #include "app/shell.h"
 #include "app/timing.h"
 #include "platform/kit.h"
+#include "system/key_focus.h"
 #include "text/glyph.h"
 #include "text/jlreq_glyphs.h"
 #include "text/kinsoku.h"
@@ -176,6 +177,11 @@ bool wait_for_page_button() {
         pump_messages();
         const int steps = kit_take_wheel();
         if (steps != 0 && kit_window_active()) return turn_by_wheel(steps);
+        // The keys page as the wheel does; Escape (or B) closes.
+        read_presses();
+        if (pressed(Press::back)) return false;
+        if (pressed(Press::up) || pressed(Press::page_back)) return turn_by_wheel(1);
+        if (pressed(Press::down) || pressed(Press::page_on)) return turn_by_wheel(-1);
         if ((kit_mouse_buttons() & KIT_MOUSE_LEFT) == 0) continue;
         if (mouse_in_rect(236, 570, 254, 593)) {
             choose_page(std::min(history_page + 5, last));

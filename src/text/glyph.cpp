@@ -11,6 +11,7 @@
 #include "app/timing.h"
 #include "commands/dispatch.h"
 #include "platform/kit.h"
+#include "system/key_focus.h"
 #include "system/menu.h"
 #include "text/page_loop.h"
 #include "text/reader_modes.h"
@@ -201,6 +202,14 @@ void finish_glyph() {
     take_auto_key_press();  // also when nothing was presented
     // Resting the pointer on the left edge opens the menu; no click needed.
     if (mouse_in_rect(0, 0, 60, 650)) {
+        open_system_menu();
+        resync_auto_key();
+        return;
+    }
+    // So do Escape and a pad's Start (and M mutes) between any two characters.
+    read_presses();
+    if (pressed(Press::mute)) toggle_mute();
+    if (pressed(Press::menu)) {
         open_system_menu();
         resync_auto_key();
     }
