@@ -5,6 +5,7 @@
 
 #include "app/layers.h"
 #include "app/options.h"
+#include "app/settings.h"
 #include "app/timing.h"
 #include "commands/dispatch.h"
 #include "platform/kit.h"
@@ -76,6 +77,7 @@ Label load_check() {
         restore_slot(load_request);
         load_request = 0;
     }
+    take_chosen_typesetting();  // a page begins here
     column_x = first_column;
     page_top_pos = script_pos;
     return Label::column_top;
