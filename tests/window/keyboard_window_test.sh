@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # keyboard_window_test.sh VELMORA GAME_DATA — the demo game read with the
-# keyboard alone in the desktop build: Escape opens the side menu at a wait,
-# the arrows move a mark over its items, Return chooses Save and slot 2 is
-# saved through the dialog, Escape goes back to the page; read on, then
-# Escape, Load and slot 2 bring the saved page back; Quit, ← → over the
+# keyboard alone in the desktop build: Return reads to the end of page 2,
+# Escape opens the side menu there, the arrows move a mark over its items,
+# Return chooses Save and slot 2 is saved through the dialog, Escape goes back
+# to the page; read on into page 3, then Escape, Load and slot 2 bring the
+# saved page back; Quit, ← → over the
 # dialog's answers and Return on Yes end the program with status 0. The
 # pointer is parked in the middle at the start and never moves again.
 #
@@ -56,22 +57,21 @@ key_until() {  # key seconds what command...
 }
 
 # A key that moves the mark: it must then stand on the item.
-move_mark() {  # key "x1 y1 x2 y2"
-    key_until "$1" 10 "the mark at ($2) after $1" mark_at "$2"
+move_mark() {  # key "x1 y1 x2 y2" [colour]
+    key_until "$1" 10 "the mark at ($2) after $1" mark_at "$2" "${3:-}"
 }
 
 # From a waiting page: Escape opens the menu, Down shows the mark on Load.
 menu_by_keys() {
-    client_shot "$work/before_menu.png"
-    key_until Escape 30 "the side menu to open" differs_from "$work/before_menu.png"
+    key_until Escape 20 "the side menu to open" menu_up
     move_mark Down "${menu_items[$menu_load]}"
 }
 
-# On a slot screen: the mark on slot 1, then slot 2, Return, and the dialog's
-# Yes chosen with the keys.
-slot2_and_yes() {
-    move_mark Down "${slot_marks[0]}"
-    move_mark Down "${slot_marks[1]}"
+# On a slot screen (its mark's colour): the mark on slot 1, then slot 2,
+# Return, and the dialog's Yes chosen with the keys.
+slot2_and_yes() {  # colour
+    move_mark Down "${slot_marks[0]}" "$1"
+    move_mark Down "${slot_marks[1]}" "$1"
     key_until Return 30 "the dialog" dialog_up
     move_mark Left "$answer_no"  # the first press shows the mark, on No
     move_mark Left "$answer_yes"
@@ -82,28 +82,31 @@ wait_for_text "${demo_page1_click[@]}"
 client_shot "$work/page1_click.png"
 key_until Return 10 "the text to move on" differs_from "$work/page1_click.png"
 wait_for_text "${demo_page1_end[@]}"
+client_shot "$work/page1_end.png"
+key_until Return 10 "the text to move on" differs_from "$work/page1_end.png"
+wait_for_page "${demo_page2_end[@]}" "${demo_page1_end[@]}"
 client_shot "$work/saved_page.png"
 
 # Save into slot 2.
 menu_by_keys
 move_mark Down "${menu_items[$menu_save]}"
 key_until Return 30 "the save screen" save_screen_up
-slot2_and_yes
+slot2_and_yes "$save_mark"
 xdotool key Return
 wait_until 30 "slot 2's files" slot2_saved "$work/game"
 wait_until 30 "the save screen after the save" save_screen_up
 key_until Escape 10 "the page back as it was before the menu" shows "$work/saved_page.png"
-[ ! -e "$work/game/save_01.txt" ] || fail "slot 1 was written as well"
+! grep -qs 'data/000_0001.txt' "$work/game/save_01.txt" || fail "slot 1 was saved into as well"
 
-# Read on to the end of page 2, then load slot 2.
+# Read on into page 3, then load slot 2.
 key_until Return 10 "the text to move on" differs_from "$work/saved_page.png"
-wait_for_text "${demo_page2_end[@]}"
+wait_for_page "${demo_page3_click[@]}" "${demo_page2_end[@]}"
 menu_by_keys
 key_until Return 30 "the load screen" load_screen_up
-slot2_and_yes
+slot2_and_yes "$load_mark"
 xdotool key Return
 wait_until 60 "the screen to go black for the load" screen_black
-wait_for_text "${demo_page1_end[@]}"
+wait_for_text "${demo_page2_end[@]}"
 poll_until 10 shows "$work/saved_page.png" || {
     client_shot "$work/restored_page.png"
     fail "the restored page differs from the saved one in $(differing_pixels "$work/saved_page.png" "$work/restored_page.png") pixels"

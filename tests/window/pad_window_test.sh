@@ -72,8 +72,7 @@ tap_until() {  # button seconds what command...
 
 # From a waiting page: Start opens the menu, the D-pad shows the mark on Load.
 menu_by_pad() {
-    client_shot "$work/before_menu.png"
-    tap_until start 30 "the side menu to open" differs_from "$work/before_menu.png"
+    tap_until start 20 "the side menu to open" menu_up
     tap_until dpdown 10 "the mark on Load" mark_at "${menu_items[$menu_load]}"
 }
 
@@ -94,7 +93,7 @@ tap_until b 10 "B to close the menu" shows "$work/page1_end.png"
 # Pulled out at the wait: the program goes on, and the keyboard still reads on.
 pad detach
 xdotool key Return
-wait_for_text "${demo_page2_end[@]}" 60
+wait_until 60 "the keyboard to read on to page 2" page_with "${demo_page2_end[@]}" "${demo_page1_end[@]}"
 kill -0 "$game_pid" 2>/dev/null || fail "the program ended when the pad was pulled out"
 
 # Plugged in again: quit through the dialog with the pad alone.
