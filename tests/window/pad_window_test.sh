@@ -105,7 +105,7 @@ done
 tap_until a 30 "the question to quit" dialog_up
 tap_until dpleft 10 "the mark on No" mark_at "$answer_no"
 tap_until dpleft 10 "the mark on Yes" mark_at "$answer_yes"
-pad tap a
+echo "tap a" >&3  # no answer: the program ends while A is still down
 wait_exit "$game_pid" 30
 [ "$exit_status" = 0 ] || fail "quit ended with status $exit_status"
 echo "PASS [pad]"
