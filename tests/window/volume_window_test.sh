@@ -32,7 +32,11 @@ source "$(dirname "$0")/desktop_session.sh"
 
 rate=48000
 
-le16() { printf "\\x%02x\\x%02x" $(($1 & 255)) $((($1 >> 8) & 255)); }
+# Little-endian bytes: the escapes are made first, then printed as bytes.
+le16() {
+    # shellcheck disable=SC2059
+    printf "$(printf '\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)))"
+}
 le32() { le16 $(($1 & 65535)); le16 $((($1 >> 16) & 65535)); }
 
 # A mono 16-bit WAV of a square wave: half a period at +level, half at -level.
@@ -82,6 +86,7 @@ run_and_measure() {
 # periods of both waves). A sound is a run of blocks above silence.
 measure() {  # raw file
     od -An -v -f -w8 "$1" | awk -v block=$((rate / 100)) '
+        BEGIN { runs = 0; was = 0 }
         { sum += $1 * $1; if (++n == block) { ms[blocks++] = sum / block; sum = 0; n = 0 } }
         END {
             for (b = 0; b < blocks; b++) {
@@ -104,14 +109,14 @@ within() {  # value want tolerance
 
 run_and_measure
 read -r effect_full music_full <"$work/levels"
-[ -n "$music_full" ] || fail "the first run: $effect_full"
+[ "$effect_full" != no ] || fail "the first run has no effect and music apart"
 within "$music_full" 0.25 0.01 || fail "music at 100 % has level $music_full, not 0.25"
 
 mkdir -p "$XDG_CONFIG_HOME/velmora"
 printf '[sound]\nmusic = 50\n' >"$XDG_CONFIG_HOME/velmora/settings.ini"
 run_and_measure
 read -r effect_half music_half <"$work/levels"
-[ -n "$music_half" ] || fail "the second run: $effect_half"
+[ "$effect_half" != no ] || fail "the second run has no effect and music apart"
 [ ! -s "$work/velmora.err" ] || fail "the player complained: $(head -3 "$work/velmora.err")"
 
 within "$music_half" "$(awk -v m="$music_full" 'BEGIN { print m / 2 }')" 0.01 ||
