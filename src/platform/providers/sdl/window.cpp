@@ -31,8 +31,11 @@ bool renderer_is_software_gl() {
                     std::strstr(name, "Software Rasterizer"));
 }
 
-bool make_window(const ProviderConfig& config) {
-    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+// The window, hidden until the way it is drawn is settled. extra_flags may
+// ask for OpenGL from the start, so that the renderer need not make the
+// window again for it.
+bool make_window(const ProviderConfig& config, Uint32 extra_flags) {
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | extra_flags;
     if (!config.windowed) flags |= SDL_WINDOW_FULLSCREEN;
     else if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const int scale = config.scale < 1 ? 1 : config.scale;
@@ -43,13 +46,9 @@ bool make_window(const ProviderConfig& config) {
     return win.window != nullptr;
 }
 
-void drop_window() {
-    win.surface = nullptr;
-    win.on_surface = false;
+void drop_renderer() {
     if (win.renderer) SDL_DestroyRenderer(win.renderer);
-    if (win.window) SDL_DestroyWindow(win.window);
     win.renderer = nullptr;
-    win.window = nullptr;
 }
 
 // The window's own surface, when its pixels are the back buffer's (32-bit
@@ -72,15 +71,21 @@ bool use_window_surface() {
 // shared-memory surface instead, drawn by the kit, which costs far less; the
 // software renderer where neither works. A renderer the user chose
 // (SDL_RENDER_DRIVER) is kept as it is.
+//
+// One window serves every trial: it is made ready for OpenGL (the renderer
+// SDL tries first would otherwise make it again), and a renderer found
+// wanting is dropped, not the window. The window stays hidden until
+// provider_init shows it, so the reader sees a single window appear.
 bool make_presenter(const ProviderConfig& config) {
     const Uint32 flags = config.wait_vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    if (!make_window(config)) return false;
-    win.renderer = SDL_CreateRenderer(win.window, -1, flags);
     const bool own_choice = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    const bool made = (!own_choice && make_window(config, SDL_WINDOW_OPENGL)) ||
+                      make_window(config, 0);  // no OpenGL at all, or the user's renderer
+    if (!made) return false;
+    win.renderer = SDL_CreateRenderer(win.window, -1, flags);
     if (!own_choice && (!win.renderer || renderer_is_software_gl())) {
-        drop_window();
+        drop_renderer();
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (!make_window(config)) return false;
         if (use_window_surface()) {
             win.software = true;
             pacing.vsync_holds = false;
