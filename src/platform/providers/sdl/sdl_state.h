@@ -18,8 +18,7 @@
 
 namespace sdl_provider {
 
-// Microseconds of the monotonic clock. (<chrono> cannot be used here: its
-// literals do not survive the build's Shift-JIS execution charset.)
+// Microseconds of the monotonic clock.
 using Micros = int64_t;
 
 // While the program draws, the OS event queue is read at most this often,
