@@ -48,7 +48,14 @@ bool parse_text_speed(std::string_view text, TextSpeed& out) {
     return true;
 }
 
-enum class OptionKind { help, version, fullscreen, windowed, verbose, skip_unread, scale, text_speed };
+bool parse_typesetting(std::string_view text, Typesetting& out) {
+    if (text == "exact") out = Typesetting::exact;
+    else if (text == "jlreq") out = Typesetting::jlreq;
+    else return false;
+    return true;
+}
+
+enum class OptionKind { help, version, fullscreen, windowed, verbose, skip_unread, scale, text_speed, typesetting };
 
 struct OptionName {
     const char* long_name;  // without the leading "--"
@@ -66,6 +73,7 @@ const OptionName option_names[] = {
     {"skip-unread", 0, OptionKind::skip_unread, false},
     {"scale", 0, OptionKind::scale, true},
     {"text-speed", 0, OptionKind::text_speed, true},
+    {"typesetting", 0, OptionKind::typesetting, true},
 };
 
 const OptionName* find_long(std::string_view name) {
@@ -87,17 +95,25 @@ std::string apply(const OptionName& o, std::string_view value, CommandLine& line
     switch (o.kind) {
         case OptionKind::help: line.action = CommandAction::help; break;
         case OptionKind::version: line.action = CommandAction::version; break;
-        case OptionKind::fullscreen: opt.fullscreen = true; break;
-        case OptionKind::windowed: opt.fullscreen = false; break;
+        case OptionKind::fullscreen: opt.fullscreen = opt.fullscreen_given = true; break;
+        case OptionKind::windowed:
+            opt.fullscreen = false;
+            opt.fullscreen_given = true;
+            break;
         case OptionKind::verbose: opt.verbose = true; break;
-        case OptionKind::skip_unread: opt.skip_unread = true; break;
+        case OptionKind::skip_unread: opt.skip_unread = opt.skip_unread_given = true; break;
         case OptionKind::scale:
             if (!parse_bounded_int(value, min_window_scale, max_window_scale, opt.scale))
                 return "--scale needs a whole number from 1 to 8, not '" + printable(value) + "'";
             break;
         case OptionKind::text_speed:
+            opt.text_speed_given = true;
             if (!parse_text_speed(value, opt.text_speed))
                 return "--text-speed needs normal, fast or instant, not '" + printable(value) + "'";
+            break;
+        case OptionKind::typesetting:
+            if (!parse_typesetting(value, opt.typesetting))
+                return "--typesetting needs exact or jlreq, not '" + printable(value) + "'";
             break;
     }
     return "";
@@ -167,6 +183,9 @@ const char* help_text() {
            "      --windowed           start in a window (the default)\n"
            "      --scale N            start with a window N times 800x600, N from 1 to 8\n"
            "      --text-speed SPEED   how characters appear: normal, fast or instant\n"
+           "      --typesetting MODE   exact (the default) or jlreq: vertical forms from the\n"
+           "                           font, Japanese line-breaking rules, numbers across the\n"
+           "                           column, Latin words turned sideways\n"
            "      --skip-unread        let Ctrl skip text not read before as well\n"
            "      --verbose            let SDL and the sound system log to stderr\n"
            "  -h, --help               print this help and exit\n"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/providers/sdl/sdl_desktop.h"
+#include "platform/providers/sdl/sdl_pads.h"
 #include "platform/providers/sdl/sdl_state.h"
 
 namespace sdl_provider {
@@ -13,6 +14,7 @@ namespace sdl_provider {
 namespace {
 
 void forget_taps() {
+    pads_forget_taps();
     if (!taps.any) return;
     taps = Taps{};
 }
@@ -49,6 +51,7 @@ void handle_window_event(const SDL_WindowEvent& e) {
 }
 
 void handle_event(const SDL_Event& e) {
+    if (pads_handle_event(e)) return;
     switch (e.type) {
     case SDL_QUIT:
         close_command();
@@ -79,12 +82,6 @@ void handle_event(const SDL_Event& e) {
         // Every texture is lost: a new one, and the next flip uploads everything.
         if (win.renderer && win.width > 0) make_texture(win.width, win.height);
         break;
-    case SDL_JOYDEVICEADDED:
-        open_pad(e.jdevice.which);
-        break;
-    case SDL_JOYDEVICEREMOVED:
-        close_pad(e.jdevice.which);
-        break;
     default:
         break;
     }
@@ -106,7 +103,7 @@ namespace {
 // watched directly: one system call a wake. Elsewhere SDL's own wait serves,
 // to the millisecond, the rest slept out.
 void wait_for_events(Micros limit) {
-    if (!pads_plugged()) {
+    if (pads_open() == 0) {
         const int readable = x11_wait_readable(limit - now_us(), polling.sdl_called);
         polling.sdl_called = false;
         if (readable >= 0) {

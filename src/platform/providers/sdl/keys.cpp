@@ -1,7 +1,9 @@
 // keys.cpp — the keyboard as the program sees it: DirectInput key codes read
 // through SDL scancodes, taps that came and went within one pump, the
 // window's own keys (F11, Alt+Enter) kept from the program, and the wait for
-// any input (keys, pad buttons, mouse buttons over the active window).
+// any input (keys, a pad's A, mouse buttons over the active window), with the
+// pads read as the program sees them (sdl_pads.cpp holds the pads).
+#include "platform/providers/sdl/sdl_pads.h"
 #include "platform/providers/sdl/sdl_state.h"
 
 namespace sdl_provider {
@@ -133,10 +135,20 @@ int provider_any_input_held() {
             code != win.swallowed)
             return 1;
     }
-    if (pad_button_held()) return 1;
+    if (pads_buttons() & KIT_PAD_A) return 1;  // the one pad button that moves the text on
     // A tapped button was pressed over the window: its event says so.
     if (win.active && (taps.buttons != 0 ||
                        (provider_mouse_buttons() != 0 && inside_client_area(pointer.x, pointer.y))))
         return 1;
     return 0;
+}
+
+int provider_pad_buttons() {
+    polling.input_read = true;
+    return win.open ? pads_buttons() : 0;
+}
+
+int provider_pad_axis(int axis) {
+    polling.input_read = true;
+    return win.open ? pads_axis(axis) : 0;
 }

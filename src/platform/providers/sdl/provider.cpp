@@ -37,10 +37,12 @@
 //   [x] provider_window_active          keyboard focus
 //   [x] provider_close_requested        set by the close button or a quit, stays set
 //   [x] provider_any_input_held         any key but Caps Lock, Kana, Kanji and the window's
-//                                       keys; pad buttons; mouse buttons over the active window
-//                                       (keys.cpp, pads.cpp)
+//                                       keys; a pad's A; mouse buttons over the active window
+//                                       (keys.cpp)
 //   [x] provider_now_ms                 31-bit milliseconds since boot (pacing.cpp)
 //   [x] provider_take_wheel             wheel steps over the window, + up (pointer.cpp)
+//   [x] provider_pad_buttons / axis     game controllers, hot-plugged (keys.cpp, sdl_pads.cpp)
+//   [x] provider_set_fullscreen         the reader's switch while running (window.cpp)
 //   [x] provider_set_title              a title change while running
 //   [x] provider_sleep_ms, provider_idle_pause, provider_exit, provider_local_time
 //   [x] provider_audio_start / stop / lock / unlock   float stereo device feeding the mixer;
@@ -56,6 +58,7 @@
 #include <cstdlib>
 
 #include "platform/providers/sdl/sdl_desktop.h"
+#include "platform/providers/sdl/sdl_pads.h"
 #include "platform/providers/sdl/sdl_state.h"
 
 namespace sdl_provider {
@@ -93,14 +96,15 @@ int provider_init(const ProviderConfig& config) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return -1;
     }
-    SDL_InitSubSystem(SDL_INIT_JOYSTICK);  // no pads is fine
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no pads is fine
+    pads_start();
 
     pacing = Pacing{};
     win.width = config.width;
     win.height = config.height;
     if (!make_presenter(config) || (!win.on_surface && !make_texture(config.width, config.height))) {
         window_gone();
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_VIDEO);
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK | SDL_INIT_VIDEO);
         return -1;
     }
     win.open = true;
@@ -128,7 +132,7 @@ int provider_init(const ProviderConfig& config) {
 
 void provider_end() {
     provider_audio_stop();
-    close_pads();
+    pads_stop();
     if (win.lost) {
         // The window is no more: calls about it would only raise more X
         // errors, and the process is about to end.
@@ -137,7 +141,7 @@ void provider_end() {
         return;
     }
     window_gone();
-    SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_VIDEO);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK | SDL_INIT_VIDEO);
 }
 
 int provider_window_active() { return win.open && win.active ? 1 : 0; }

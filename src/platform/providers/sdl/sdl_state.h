@@ -159,18 +159,14 @@ void repaint_window();
 void drain_events();
 bool window_lost();
 
-// ---------------------------------------------------------------- keys, pointer, pads
+// ---------------------------------------------------------------- keys and pointer
 
 void handle_key(const SDL_KeyboardEvent& e);  // keys.cpp
 int kit_button_bit(Uint8 sdl_button);         // pointer.cpp
 bool inside_client_area(int x, int y);
 bool pointer_inside();
 Micros pointer_outside_interval(Micros now);
-void open_pad(int index);                     // pads.cpp
-void close_pad(SDL_JoystickID id);
-void close_pads();
-bool pads_plugged();
-bool pad_button_held();
+// The pads have a header of their own: sdl_pads.h.
 
 // ---------------------------------------------------------------- audio (audio_device.cpp)
 

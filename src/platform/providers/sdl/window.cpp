@@ -188,3 +188,11 @@ void toggle_fullscreen() {
 }
 
 }  // namespace sdl_provider
+
+using namespace sdl_provider;
+
+void provider_set_fullscreen(bool on) {
+    if (!win.window || win.lost) return;
+    const bool full = (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (full != on) toggle_fullscreen();
+}
