@@ -2,6 +2,7 @@
 #include "app/layers.h"
 #include "app/options.h"
 #include "app/shell.h"
+#include "app/text_out/text_out.h"
 #include "commands/dispatch.h"
 #include "commands/sound.h"
 #include "system/history.h"
@@ -30,4 +31,5 @@ void engine_reset() {
     reset_history_state();
     reset_read_record_state();
     reset_reader_modes_state();
+    reset_text_out_state();
 }

@@ -238,6 +238,11 @@ void kit_set_default_font_type(int type);
 int kit_default_font_size();
 int kit_default_font_type();
 
+// Shift-JIS text as UTF-8 into out (size bytes, always ended by a zero
+// when size > 0); bytes that draw nothing or do not convert are left out, and
+// a character that does not fit whole is not begun. The bytes written.
+int kit_sjis_to_utf8(const char* sjis, char* out, int size);
+
 // Formats into a 2048-byte buffer; the top of the cell at y, the pen at x.
 void kit_draw_text_font(int x, int y, KitColor color, int font, const char* format, ...);
 void kit_draw_text(int x, int y, KitColor color, const char* format, ...);
@@ -256,5 +261,16 @@ void kit_stop_sound(int handle);
 void kit_delete_sound(int handle);  // stops first
 int kit_sound_playing(int handle);  // voices sounding now
 int kit_sound_volume(int handle);   // the last volume set, -1 for an invalid handle
+// A second factor over the gain of every voice of the sound, for lowering
+// the music under speech: 1 (the start value) leaves its samples exactly as
+// they were. Only one sound is ducked at a time; another handle takes over,
+// and a handle of 0 or a factor of 1 ends the ducking.
+void kit_set_sound_duck(int handle, float factor);
 // The gain for a volume setting in hundredths of a decibel (-10000 is silence).
 int kit_volume_gain_hundredths_db(int volume);
+
+// ---------------------------------------------------------------- clipboard
+
+// Puts UTF-8 text on the desktop's clipboard; the headless provider keeps it
+// for the test to read. Nothing happens before kit_init.
+void kit_set_clipboard_text(const char* utf8);

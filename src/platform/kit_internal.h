@@ -89,6 +89,7 @@ int provider_any_input_held();
 int provider_now_ms();  // 31-bit
 int provider_take_wheel();  // wheel steps since the last call, + up
 void provider_set_title(const char* title);  // a title change after start (Shift-JIS)
+void provider_set_clipboard(const char* utf8);  // while running
 void provider_sleep_ms(int ms);
 // Between two polls of a loop that waits for input only: the headless clock
 // moves on by ms; the desktop returns at once, as its next pump blocks for input.

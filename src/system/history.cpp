@@ -9,6 +9,7 @@
 
 #include "app/layers.h"
 #include "app/shell.h"
+#include "app/text_out/text_out.h"
 #include "app/timing.h"
 #include "platform/kit.h"
 #include "text/glyph.h"
@@ -154,6 +155,7 @@ bool wait_for_page_button() {
 }  // namespace
 
 void open_history() {
+    CopyScopeGuard copying(CopyScope::history);  // Ctrl+C copies the page shown
     history_picture = kit_load_image("data/history.jpg");
     choose_page(page_count - 1);
     history_view = kit_make_surface(800, 600, 1);

@@ -1,7 +1,10 @@
 // reader_modes.cpp — Ctrl skip, auto mode and the text speed.
 #include "text/reader_modes.h"
 
+#include <string>
+
 #include "app/options.h"
+#include "app/text_out/voice.h"
 #include "platform/kit.h"
 
 bool auto_mode = false;
@@ -11,7 +14,7 @@ bool auto_key_was_held = false;
 namespace {
 
 constexpr const char* title_plain = "Velmora";
-constexpr const char* title_auto = "Velmora - AUTO";
+constexpr const char* title_auto_part = " - AUTO";
 constexpr int auto_base_ms = 1000;     // the rest of every auto wait
 constexpr int auto_per_char_ms = 60;   // and more for every character set before it
 constexpr int auto_chars_limit = 1'000'000;  // keeps the delay inside an int
@@ -31,7 +34,12 @@ bool fast_text() { return app_options.text_speed == TextSpeed::fast; }
 void set_auto_mode(bool on) {
     if (on == auto_mode) return;
     auto_mode = on;
-    kit_set_window_title(on ? title_auto : title_plain);
+    refresh_window_title();
+}
+
+void refresh_window_title() {
+    const std::string title = std::string(title_plain) + (auto_mode ? title_auto_part : "") + voice_title_part();
+    kit_set_window_title(title.c_str());
 }
 
 bool take_auto_key_press() {

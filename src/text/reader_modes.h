@@ -17,6 +17,8 @@ bool sets_characters_at_once(bool left_shift_held);
 bool fast_text();
 
 void set_auto_mode(bool on);  // the window title says when it is on
+// "Velmora", with " - AUTO" and the voice's part when they are on.
+void refresh_window_title();
 // True once for each new press of A, which toggles auto mode.
 bool take_auto_key_press();
 // After a nested screen: A held through it is no new press.

@@ -43,6 +43,8 @@ struct Mixer {
     int rate = 0;  // 0 while closed
     std::array<Voice, MAX_VOICES> voices;
     uint64_t next_id = 1;  // also the start order: a lower id started earlier
+    int duck_sound = 0;     // the sound lowered under speech, 0 for none
+    float duck = 1;         // its second gain factor
 };
 
 Mixer mixer;
@@ -82,7 +84,9 @@ bool mix_voice(Voice& v, float* out, int frames, int device_rate) {
     const int64_t n = stream.sound().frames();
     if (n <= 0) return false;
     const double step = double(stream.sound().rate) / device_rate;
-    const float gain = v.gain;
+    // Unducked voices keep their gain untouched, so their samples stay bit for bit.
+    const bool ducked = v.sound == mixer.duck_sound && mixer.duck != 1.0f;
+    const float gain = ducked ? v.gain * mixer.duck : v.gain;
     double pos = v.position;
     int i = 0;
     while (i < frames) {
@@ -216,6 +220,13 @@ void mixer_set_gain(int sound, float gain) {
     for (Voice& v : mixer.voices) {
         if (v.sound == sound) v.gain = gain;
     }
+}
+
+void mixer_set_duck(int sound, float factor) {
+    AudioLock lock;
+    const bool none = sound == 0 || factor == 1.0f;
+    mixer.duck_sound = none ? 0 : sound;
+    mixer.duck = none ? 1.0f : std::clamp(factor, 0.0f, 1.0f);
 }
 
 int mixer_sounding(int sound) {

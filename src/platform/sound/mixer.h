@@ -26,6 +26,8 @@ bool mixer_voice_sounding(uint64_t voice);
 void mixer_stop(int sound);                 // every voice of the sound
 void mixer_set_gain(int sound, float gain);  // every voice of the sound, at once
 int mixer_sounding(int sound);               // voices of the sound sounding now
+// A second gain factor over one sound's voices (0: none); 1 multiplies nothing.
+void mixer_set_duck(int sound, float factor);
 // Whether any voice sounds now (no lock: for the provider's own thread).
 bool mixer_any_sounding();
 

@@ -117,6 +117,8 @@ void kit_set_sound_volume(int handle, int volume) {
     mixer_set_gain(handle, gain_of(volume));
 }
 
+void kit_set_sound_duck(int handle, float factor) { mixer_set_duck(handle, factor); }
+
 void kit_stop_sound(int handle) {
     if (sound_of(handle)) mixer_stop(handle);
 }
