@@ -229,6 +229,11 @@ void mixer_set_duck(int sound, float factor) {
     mixer.duck = none ? 1.0f : std::clamp(factor, 0.0f, 1.0f);
 }
 
+float mixer_duck_of(int sound) {
+    AudioLock lock;
+    return sound != 0 && sound == mixer.duck_sound ? mixer.duck : 1.0f;
+}
+
 int mixer_sounding(int sound) {
     AudioLock lock;
     int n = 0;

@@ -28,6 +28,7 @@ void mixer_set_gain(int sound, float gain);  // every voice of the sound, at onc
 int mixer_sounding(int sound);               // voices of the sound sounding now
 // A second gain factor over one sound's voices (0: none); 1 multiplies nothing.
 void mixer_set_duck(int sound, float factor);
+float mixer_duck_of(int sound);  // 1 for every sound but the ducked one
 // Whether any voice sounds now (no lock: for the provider's own thread).
 bool mixer_any_sounding();
 

@@ -289,3 +289,5 @@ bool headless_save_back_buffer_png(const char* path) {
 }
 
 void headless_set_local_time(const KitDateTime& t) { state.local_time = t; }
+
+float headless_sound_duck(int handle) { return mixer_duck_of(handle); }

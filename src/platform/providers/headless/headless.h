@@ -83,7 +83,9 @@ struct HeadlessVoice {
 };
 int headless_voice_count();
 HeadlessVoice headless_voice(int index);
-int headless_last_wait_ms();  // how long the last play-and-wait took on the virtual clock
+int headless_last_wait_ms();
+// The second gain factor the music is lowered by (1 when it is not).
+float headless_sound_duck(int handle);  // how long the last play-and-wait took on the virtual clock
 // Memory the kit holds for a loaded sound: its file's bytes and the buffers its
 // voices decode into (libsndfile's own state not counted); -1 for no sound.
 int64_t headless_sound_bytes(int handle);
