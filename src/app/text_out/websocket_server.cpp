@@ -140,7 +140,8 @@ bool websocket_start(int port) {
     info.protocols = protocols;
     info.gid = -1;
     info.uid = -1;
-    info.options = LWS_SERVER_OPTION_DISABLE_IPV6;
+    // Text frames that are not UTF-8 are garbage: libwebsockets closes on them.
+    info.options = LWS_SERVER_OPTION_DISABLE_IPV6 | LWS_SERVER_OPTION_VALIDATE_UTF8;
     info.timeout_secs = 5;             // a handshake that does not finish
     info.max_http_header_data = 2048;  // a handshake is far smaller
     info.fd_limit_per_thread = unsigned(websocket_max_clients) + 8;
