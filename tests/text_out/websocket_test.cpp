@@ -16,7 +16,7 @@
 #include "harness/scripted_reading.h"
 #include "harness/terminal_lines.h"
 #include "text/text_fixture.h"
-#include "text_out/websocket_client.h"
+#include "harness/websocket_client.h"
 
 namespace {
 
