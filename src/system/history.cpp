@@ -132,6 +132,7 @@ bool wait_for_page_button() {
     kit_take_wheel();  // steps turned while the page was laid out and faded in do not act
     for (;;) {
         pump_messages();
+        text_out_look_at_keys();
         const int steps = kit_take_wheel();
         if (steps != 0 && kit_window_active()) return turn_by_wheel(steps);
         if ((kit_mouse_buttons() & KIT_MOUSE_LEFT) == 0) continue;

@@ -100,6 +100,7 @@ bool history_just_closed() { return history_closed_at >= 0 && elapsed_since(hist
 
 // The additions, on one pass of an active wait; true when the wait is to end.
 bool aids_advance(WaitAids& aids) {
+    text_out_look_at_keys();
     if (take_auto_key_press()) return true;  // the press counts as a key for this wait
     if (skip_passes()) return true;
     const int steps = kit_take_wheel();

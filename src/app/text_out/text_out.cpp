@@ -56,7 +56,9 @@ bool pressed(bool held, bool& was) {
     return now;
 }
 
-void look_at_keys() {
+}  // namespace
+
+void text_out_look_at_keys() {
     const bool active = kit_window_active() != 0;
     const bool ctrl = kit_key_held(KIT_KEY_LCONTROL) || kit_key_held(KIT_KEY_RCONTROL);
     const bool c = kit_key_held(KIT_KEY_C) != 0;
@@ -67,8 +69,6 @@ void look_at_keys() {
     }
     if (pressed(active && v && !ctrl, keys.v)) set_voice_on(!voice_on);
 }
-
-}  // namespace
 
 void text_out_start() {
     const TextOutOptions& o = app_options.text_out;
@@ -83,7 +83,6 @@ void text_out_end() {
 }
 
 void text_out_pump() {
-    look_at_keys();
     websocket_pump();
     voice_pump();
 }

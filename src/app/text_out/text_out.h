@@ -14,8 +14,12 @@
 void text_out_start();
 // On the way out: stops the speech, closes the server.
 void text_out_end();
-// At every pump: the V and Ctrl+C keys, the server, the speaking child.
+// At every pump: the server and the speaking child. It asks nothing of the
+// kit, so a loop that only pumps pumps as it did.
 void text_out_pump();
+// Where the program reads the reader's input anyway (every pass of a wait and
+// of the history): V and Ctrl+C, each acting once a press.
+void text_out_look_at_keys();
 
 // A wait for the reader begins (its frame is on the screen): the new text
 // goes to the outputs. wait_settled comes once the wait does not pass at once
