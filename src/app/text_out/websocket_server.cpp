@@ -1,8 +1,12 @@
 // websocket_server.cpp — libwebsockets over the default poll loop, serviced
 // with a timeout of -1 (look, never wait) at every pump of the program.
+//
+// The library (and the TLS libraries it brings) is loaded only when a
+// server is asked for: a run without --text-out=websocket maps none of it.
 #include "app/text_out/websocket_server.h"
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <libwebsockets.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -18,9 +22,48 @@
 #include "app/options.h"
 #include "app/reports.h"
 
+#ifndef VELMORA_LWS_LIBRARY
+#define VELMORA_LWS_LIBRARY "libwebsockets.so.17"
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The library's calls the server makes, found when it is loaded.
+struct LwsCalls {
+    decltype(&::lws_create_context) create_context = nullptr;
+    decltype(&::lws_context_destroy) context_destroy = nullptr;
+    decltype(&::lws_service) service = nullptr;
+    decltype(&::lws_write) write = nullptr;
+    decltype(&::lws_callback_on_writable) callback_on_writable = nullptr;
+    decltype(&::lws_set_timeout) set_timeout = nullptr;
+    decltype(&::lws_set_log_level) set_log_level = nullptr;
+};
+
+LwsCalls calls;
+
+template <class F>
+bool find(void* library, const char* name, F& out) {
+    out = reinterpret_cast<F>(dlsym(library, name));
+    return out != nullptr;
+}
+
+// Loads the library once; "" when its calls are there, else why not.
+std::string load_library() {
+    static std::string problem = [] {
+        void* library = dlopen(VELMORA_LWS_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library) return std::string(VELMORA_LWS_LIBRARY " cannot be loaded (is libwebsockets installed?)");
+        const bool all = find(library, "lws_create_context", calls.create_context) &&
+                         find(library, "lws_context_destroy", calls.context_destroy) &&
+                         find(library, "lws_service", calls.service) && find(library, "lws_write", calls.write) &&
+                         find(library, "lws_callback_on_writable", calls.callback_on_writable) &&
+                         find(library, "lws_set_timeout", calls.set_timeout) &&
+                         find(library, "lws_set_log_level", calls.set_log_level);
+        return all ? std::string() : std::string(VELMORA_LWS_LIBRARY " lacks the calls the server needs");
+    }();
+    return problem;
+}
 
 struct Client {
     std::deque<std::string> queue;  // messages not yet written, oldest first
@@ -44,7 +87,7 @@ void drop(lws* wsi, Client& c) {
     c.queue.clear();
     c.queued = 0;
     ++server.dropped;
-    lws_set_timeout(wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
+    calls.set_timeout(wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
 }
 
 // Writes the oldest message; asks to be called again while more wait.
@@ -54,11 +97,11 @@ int write_next(lws* wsi, Client& c) {
     const std::string& text = c.queue.front();
     std::vector<unsigned char> frame(LWS_PRE + text.size());
     std::memcpy(frame.data() + LWS_PRE, text.data(), text.size());
-    const int n = lws_write(wsi, frame.data() + LWS_PRE, text.size(), LWS_WRITE_TEXT);
+    const int n = calls.write(wsi, frame.data() + LWS_PRE, text.size(), LWS_WRITE_TEXT);
     if (n < int(text.size())) return -1;
     c.queued -= text.size();
     c.queue.pop_front();
-    if (!c.queue.empty()) lws_callback_on_writable(wsi);
+    if (!c.queue.empty()) calls.callback_on_writable(wsi);
     return 0;
 }
 
@@ -132,7 +175,11 @@ bool websocket_start(int port) {
         report_line("cannot serve the text on ws://127.0.0.1:%d: %s", port, problem.c_str());
         return false;
     }
-    lws_set_log_level(app_options.verbose ? (LLL_ERR | LLL_WARN) : 0, nullptr);
+    if (std::string problem = load_library(); !problem.empty()) {
+        report_line("cannot serve the text on ws://127.0.0.1:%d: %s", port, problem.c_str());
+        return false;
+    }
+    calls.set_log_level(app_options.verbose ? (LLL_ERR | LLL_WARN) : 0, nullptr);
     lws_context_creation_info info;
     std::memset(&info, 0, sizeof info);
     info.port = port;
@@ -145,7 +192,7 @@ bool websocket_start(int port) {
     info.timeout_secs = 5;             // a handshake that does not finish
     info.max_http_header_data = 2048;  // a handshake is far smaller
     info.fd_limit_per_thread = unsigned(websocket_max_clients) + 8;
-    server.context = lws_create_context(&info);
+    server.context = calls.create_context(&info);
     if (!server.context) {
         report_line("cannot serve the text on ws://127.0.0.1:%d", port);
         return false;
@@ -154,7 +201,7 @@ bool websocket_start(int port) {
 }
 
 void websocket_stop() {
-    if (server.context) lws_context_destroy(server.context);
+    if (server.context) calls.context_destroy(server.context);
     server = Server{};
 }
 
@@ -169,13 +216,13 @@ void websocket_send(const std::string& text) {
         }
         c.queue.push_back(text);
         c.queued += text.size();
-        lws_callback_on_writable(wsi);
+        calls.callback_on_writable(wsi);
     }
     websocket_pump();
 }
 
 void websocket_pump() {
-    if (server.context) lws_service(server.context, -1);
+    if (server.context) calls.service(server.context, -1);
 }
 
 int websocket_client_count() {
