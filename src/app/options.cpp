@@ -79,8 +79,15 @@ bool parse_text_out(std::string_view text, TextOutOptions& out) {
     }
 }
 
+bool parse_typesetting(std::string_view text, Typesetting& out) {
+    if (text == "exact") out = Typesetting::exact;
+    else if (text == "jlreq") out = Typesetting::jlreq;
+    else return false;
+    return true;
+}
+
 enum class OptionKind { help, version, fullscreen, windowed, verbose, skip_unread, scale, text_speed,
-                        text_out, text_ruby, voice, voice_command };
+                        typesetting, text_out, text_ruby, voice, voice_command };
 
 struct OptionName {
     const char* long_name;  // without the leading "--"
@@ -98,6 +105,7 @@ const OptionName option_names[] = {
     {"skip-unread", 0, OptionKind::skip_unread, false},
     {"scale", 0, OptionKind::scale, true},
     {"text-speed", 0, OptionKind::text_speed, true},
+    {"typesetting", 0, OptionKind::typesetting, true},
     {"text-out", 0, OptionKind::text_out, true},
     {"text-ruby", 0, OptionKind::text_ruby, true},
     {"voice", 0, OptionKind::voice, false},
@@ -123,17 +131,25 @@ std::string apply(const OptionName& o, std::string_view value, CommandLine& line
     switch (o.kind) {
         case OptionKind::help: line.action = CommandAction::help; break;
         case OptionKind::version: line.action = CommandAction::version; break;
-        case OptionKind::fullscreen: opt.fullscreen = true; break;
-        case OptionKind::windowed: opt.fullscreen = false; break;
+        case OptionKind::fullscreen: opt.fullscreen = opt.fullscreen_given = true; break;
+        case OptionKind::windowed:
+            opt.fullscreen = false;
+            opt.fullscreen_given = true;
+            break;
         case OptionKind::verbose: opt.verbose = true; break;
-        case OptionKind::skip_unread: opt.skip_unread = true; break;
+        case OptionKind::skip_unread: opt.skip_unread = opt.skip_unread_given = true; break;
         case OptionKind::scale:
             if (!parse_bounded_int(value, min_window_scale, max_window_scale, opt.scale))
                 return "--scale needs a whole number from 1 to 8, not '" + printable(value) + "'";
             break;
         case OptionKind::text_speed:
+            opt.text_speed_given = true;
             if (!parse_text_speed(value, opt.text_speed))
                 return "--text-speed needs normal, fast or instant, not '" + printable(value) + "'";
+            break;
+        case OptionKind::typesetting:
+            if (!parse_typesetting(value, opt.typesetting))
+                return "--typesetting needs exact or jlreq, not '" + printable(value) + "'";
             break;
         case OptionKind::text_out:
             if (!parse_text_out(value, opt.text_out))
@@ -218,6 +234,9 @@ const char* help_text() {
            "      --windowed           start in a window (the default)\n"
            "      --scale N            start with a window N times 800x600, N from 1 to 8\n"
            "      --text-speed SPEED   how characters appear: normal, fast or instant\n"
+           "      --typesetting MODE   exact (the default) or jlreq: vertical forms from the\n"
+           "                           font, Japanese line-breaking rules, numbers across the\n"
+           "                           column, Latin words turned sideways\n"
            "      --skip-unread        let Ctrl skip text not read before as well\n"
            "      --text-out WHERE     at every wait hand the new text on as UTF-8: clipboard,\n"
            "                           stdout or websocket[:PORT] (127.0.0.1, default port 6677);\n"

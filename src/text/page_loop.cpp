@@ -4,11 +4,14 @@
 #include "text/page_loop.h"
 
 #include "app/layers.h"
+#include "app/options.h"
 #include "app/timing.h"
 #include "commands/dispatch.h"
 #include "platform/kit.h"
 #include "system/load_screen.h"
 #include "text/glyph.h"
+#include "text/jlreq_glyphs.h"
+#include "text/kinsoku.h"
 #include "text/read_record.h"
 #include "text/ruby.h"
 #include "text/script.h"
@@ -42,6 +45,31 @@ bool may_hang(const ScriptCell& c) {
                               c.trail == 0x41 || c.trail == 0x42);
 }
 
+// In the Japanese typesetting mode: the cell that begins the next column, as
+// measured at the column's top; 0 when the column ends by itself.
+int jlreq_break = 0;
+
+bool at_jlreq_break() { return jlreq_typesetting() && jlreq_break > 0 && script_pos == jlreq_break; }
+
+// A unit of the typesetting mode: the column's break, the hanging place
+// (、 。 only) and runs that take more than one place.
+Label set_jlreq_unit(const ScriptCell& cell) {
+    if (at_jlreq_break()) return Label::next_column;
+    const int row = (row_y - first_place) / place_step;
+    if (row == jlreq_column_places) {
+        if (!hangs_below_column(cell)) return Label::next_column;
+        draw_jlreq_unit(column_x, row_y, {JlreqUnitKind::character, script_pos, script_pos + 1, 1});
+        ++script_pos;
+        return Label::next_place;
+    }
+    const JlreqUnit unit = jlreq_unit(script_pos, jlreq_column_places - row, jlreq_break);
+    if (unit.places == 0 || row + unit.places > jlreq_column_places) return Label::next_column;
+    draw_jlreq_unit(column_x, row_y, unit);
+    script_pos = unit.end;
+    row_y += place_step * (unit.places - 1);
+    return Label::next_place;
+}
+
 bool load_requested() { return load_request >= 1 && load_request <= 3; }
 
 Label load_check() {
@@ -67,6 +95,7 @@ Label place() {
 // A character, or a cell that cannot stand in the hanging place and so
 // begins the next column.
 Label set_character(const ScriptCell& cell) {
+    if (jlreq_typesetting()) return set_jlreq_unit(cell);
     if (row_y != hanging_place || may_hang(cell)) {
         draw_glyph(column_x, row_y);
         ++script_pos;
@@ -109,7 +138,8 @@ Label step() {
         return Label::step;
     }
     if (is_ruby(cell)) {
-        if (row_y == hanging_place) return Label::next_column;  // ruby and base move on together
+        // Ruby and base move on together.
+        if (row_y == hanging_place || at_jlreq_break()) return Label::next_column;
         ++script_pos;
         draw_ruby(column_x, row_y);
         script_pos += 3;
@@ -182,6 +212,7 @@ int page_loop() {
             case Label::load_check: at = load_check(); break;
             case Label::column_top:
                 row_y = first_place;
+                if (jlreq_typesetting()) jlreq_break = jlreq_column_break(script_pos);
                 at = Label::place;
                 break;
             case Label::place: at = place(); break;
@@ -200,4 +231,5 @@ void reset_page_loop_state() {
     restart_flag = 0;
     page_top_pos = 1;
     page_layouts = 0;
+    jlreq_break = 0;
 }

@@ -54,6 +54,8 @@ TEST(CommandLine, ReadsEveryOptionInEitherSpelling) {
         {{"--text-speed", "fast"}, with([](AppOptions& o) { o.text_speed = TextSpeed::fast; })},
         {{"--text-speed=instant"}, with([](AppOptions& o) { o.text_speed = TextSpeed::instant; })},
         {{"--text-speed", "normal"}, AppOptions{}},
+        {{"--typesetting=jlreq"}, with([](AppOptions& o) { o.typesetting = Typesetting::jlreq; })},
+        {{"--typesetting", "exact"}, AppOptions{}},
         // Options after the folder; "--" lets a folder start with '-'; a lone
         // "-" is a folder name, not an option.
         {{"/games/a", "--scale", "3"}, with([](AppOptions& o) { o.game_dir = "/games/a", o.scale = 3; })},
@@ -91,6 +93,7 @@ TEST(CommandLine, ReadsEveryOptionInEitherSpelling) {
         EXPECT_EQ(got.voice, want.voice);
         EXPECT_EQ(got.voice_command, want.voice_command);
         EXPECT_EQ(got.voice_command_given, want.voice_command_given);
+        EXPECT_EQ(line.options.typesetting, c.want.typesetting);
     }
 }
 
@@ -130,6 +133,7 @@ TEST(CommandLine, MisuseNamesTheProblemOnOneLine) {
         {{"--text-out=stdout,"}, "velmora: --text-out needs clipboard, stdout or websocket[:PORT] (PORT 1 to 65535), "
                                  "joined by commas, not 'stdout,'"},
         {{"--text-ruby=keep"}, "velmora: --text-ruby needs drop or paren, not 'keep'"},
+        {{"--typesetting", "JLReq"}, "velmora: --typesetting needs exact or jlreq, not 'JLReq'"},
         {{"--verbose=yes"}, "velmora: --verbose takes no value"},
         {{"a", "b"}, "velmora: one game folder only: 'a' and 'b'"},
         {{""}, "velmora: the game folder's name is empty"},
@@ -148,7 +152,7 @@ TEST(CommandLine, HelpListsEveryOption) {
     const std::string help = help_text();
     EXPECT_EQ(help.rfind("Usage: velmora [OPTIONS] [GAME_DIR]\n", 0), 0u);
     for (const char* option : {"-f, --fullscreen", "--windowed", "--scale N", "--text-speed SPEED",
-                               "--skip-unread", "--verbose", "-h, --help", "--version", "--text-out WHERE",
+                               "--typesetting MODE", "--skip-unread", "--verbose", "-h, --help", "--version", "--text-out WHERE",
                                "--text-ruby STYLE", "--voice ", "--voice-command CMD"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(std::string(usage_line()).rfind("Usage: velmora [OPTIONS] [GAME_DIR]", 0), 0u);

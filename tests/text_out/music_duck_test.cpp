@@ -1,6 +1,7 @@
-// The second gain the music is lowered by while the text is spoken: half
-// the amplitude sample for sample, and with the factor back at 1 the very
-// samples it had before.
+// The second gain the music channel is lowered by while the text is spoken:
+// half the amplitude sample for sample, on top of the reader's channel gain,
+// and with the factor back at 1 the very samples it had before; the effects
+// channel is not lowered.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,18 +28,21 @@ TEST(MusicDuck, HalvesTheDuckedSoundOnlyAndOneChangesNothing) {
     const int other = kit_load_sound(VELMORA_SOURCE_DIR "/game/data/se_bell1.wav");
     ASSERT_GT(music, 0);
     ASSERT_GT(other, 0);
+    kit_set_sound_channel(music, KIT_CHANNEL_MUSIC);
     kit_set_sound_volume(music, 200);  // a gain below 1, as the scripts set it
+    kit_set_channel_gain(KIT_CHANNEL_MUSIC, 0.8f);  // and the reader's music volume
     const int frames = 4096;
     const std::vector<float> plain = render_from_start(music, frames);
-    kit_set_sound_duck(music, 0.5f);
+    kit_set_channel_duck(KIT_CHANNEL_MUSIC, 0.5f);
     const std::vector<float> ducked = render_from_start(music, frames);
-    kit_set_sound_duck(music, 1.0f);
+    kit_set_channel_duck(KIT_CHANNEL_MUSIC, 1.0f);
     const std::vector<float> restored = render_from_start(music, frames);
     kit_stop_sound(music);
-    kit_set_sound_duck(music, 0.5f);
+    kit_set_channel_duck(KIT_CHANNEL_MUSIC, 0.5f);
     const std::vector<float> other_plain = render_from_start(other, frames);
-    kit_set_sound_duck(0, 1.0f);
+    kit_set_channel_duck(KIT_CHANNEL_MUSIC, 1.0f);
     const std::vector<float> other_alone = render_from_start(other, frames);
+    kit_set_channel_gain(KIT_CHANNEL_MUSIC, 1.0f);
     kit_end();
 
     bool any_sound = false;

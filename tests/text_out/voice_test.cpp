@@ -136,9 +136,9 @@ TEST(Voice, MusicIsHalvedWhileSpeaking) {
     ScriptedReading reader(300);
     ReaderAction look = ReaderAction::input(ReaderAction::When::ready, -1, -1, -1, {});
     look.look = [&] {
-        ducked = headless_sound_duck(bgm_sound);
+        ducked = kit_channel_duck(KIT_CHANNEL_MUSIC);
         voice_stop();
-        after = headless_sound_duck(bgm_sound);
+        after = kit_channel_duck(KIT_CHANNEL_MUSIC);
     };
     reader.when_ready([&] { breathe(); return log_has(scene, "あ\n"); }, look);
     reader.record([] { page_loop(); });

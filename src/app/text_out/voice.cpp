@@ -16,7 +16,6 @@
 #include "app/options.h"
 #include "app/reports.h"
 #include "app/text_out/voice_command.h"
-#include "commands/sound.h"
 #include "platform/kit.h"
 #include "text/reader_modes.h"
 
@@ -53,7 +52,7 @@ struct VoiceState {
     std::vector<std::string> words;
     Speech speaking;             // pid -1: none
     std::vector<Speech> stopped;  // told to stop, not yet reaped
-    int ducked_sound = 0;        // the music handle lowered now, 0 for none
+    bool ducked = false;         // the music is lowered now
     // Each trouble is told once a run.
     bool told_spawn = false, told_status = false, told_unread = false, told_kill = false;
 };
@@ -93,10 +92,9 @@ void settle_command() {
 }
 
 void duck_music(bool down) {
-    const int sound = down && bgm_sound > 0 ? bgm_sound : 0;
-    if (sound == state.ducked_sound) return;
-    kit_set_sound_duck(sound, down ? music_duck : 1.0f);
-    state.ducked_sound = sound;
+    if (down == state.ducked) return;
+    kit_set_channel_duck(KIT_CHANNEL_MUSIC, down ? music_duck : 1.0f);
+    state.ducked = down;
 }
 
 // Bytes still in the pipe, not taken by the command.

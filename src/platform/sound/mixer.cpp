@@ -35,6 +35,7 @@ struct Voice {
     double position = 0;  // frames into the sound, within the loop
     int64_t rounds = 0;   // times a looping voice went back to its start
     float gain = 1;
+    int channel = 0;  // KitChannel
     bool loop = false;
     bool sounding = false;
 };
@@ -43,11 +44,25 @@ struct Mixer {
     int rate = 0;  // 0 while closed
     std::array<Voice, MAX_VOICES> voices;
     uint64_t next_id = 1;  // also the start order: a lower id started earlier
-    int duck_sound = 0;     // the sound lowered under speech, 0 for none
-    float duck = 1;         // its second gain factor
 };
 
 Mixer mixer;
+
+// The reader's gain per channel. A voice's samples are multiplied by its own
+// gain and then by the factors of its channel; at 1 a factor is skipped, so a
+// channel left at full gain gives exactly the samples it always gave. Further
+// factors (a dip of the music under something else) multiply in here too.
+float channel_gains[KIT_CHANNELS] = {1.0f, 1.0f};
+// The second factor: the music lowered while the text is spoken.
+float channel_ducks[KIT_CHANNELS] = {1.0f, 1.0f};
+
+float voice_gain(const Voice& v) {
+    if (v.channel < 0 || v.channel >= KIT_CHANNELS) return v.gain;
+    float gain = v.gain;
+    if (channel_gains[v.channel] != 1.0f) gain *= channel_gains[v.channel];
+    if (channel_ducks[v.channel] != 1.0f) gain *= channel_ducks[v.channel];
+    return gain;
+}
 
 class AudioLock {
 public:
@@ -84,9 +99,7 @@ bool mix_voice(Voice& v, float* out, int frames, int device_rate) {
     const int64_t n = stream.sound().frames();
     if (n <= 0) return false;
     const double step = double(stream.sound().rate) / device_rate;
-    // Unducked voices keep their gain untouched, so their samples stay bit for bit.
-    const bool ducked = v.sound == mixer.duck_sound && mixer.duck != 1.0f;
-    const float gain = ducked ? v.gain * mixer.duck : v.gain;
+    const float gain = voice_gain(v);
     double pos = v.position;
     int i = 0;
     while (i < frames) {
@@ -173,7 +186,7 @@ bool mixer_running() {
     return mixer.rate > 0;
 }
 
-uint64_t mixer_play(int sound, std::shared_ptr<const SoundData> data, float gain, bool loop) {
+uint64_t mixer_play(int sound, std::shared_ptr<const SoundData> data, float gain, bool loop, int channel) {
     if (!data || !mixer_running()) return 0;
     std::unique_ptr<SoundStream> stream = SoundStream::open(std::move(data), loop);
     if (!stream) return 0;
@@ -190,6 +203,7 @@ uint64_t mixer_play(int sound, std::shared_ptr<const SoundData> data, float gain
     v.position = 0;
     v.rounds = 0;
     v.gain = gain;
+    v.channel = channel;
     v.loop = loop;
     v.sounding = true;
     return v.id;
@@ -222,16 +236,39 @@ void mixer_set_gain(int sound, float gain) {
     }
 }
 
-void mixer_set_duck(int sound, float factor) {
+void mixer_set_channel(int sound, int channel) {
     AudioLock lock;
-    const bool none = sound == 0 || factor == 1.0f;
-    mixer.duck_sound = none ? 0 : sound;
-    mixer.duck = none ? 1.0f : std::clamp(factor, 0.0f, 1.0f);
+    for (Voice& v : mixer.voices) {
+        if (v.sound == sound) v.channel = channel;
+    }
 }
 
-float mixer_duck_of(int sound) {
+void mixer_set_channel_gain(int channel, float gain) {
+    if (channel < 0 || channel >= KIT_CHANNELS) return;
+    if (!(gain >= 0.0f)) gain = 0.0f;  // NaN too
     AudioLock lock;
-    return sound != 0 && sound == mixer.duck_sound ? mixer.duck : 1.0f;
+    channel_gains[channel] = std::min(gain, 1.0f);
+}
+
+float mixer_channel_gain(int channel) {
+    return channel >= 0 && channel < KIT_CHANNELS ? channel_gains[channel] : 1.0f;
+}
+
+void mixer_reset_channels() {
+    AudioLock lock;
+    for (float& g : channel_gains) g = 1.0f;
+    for (float& g : channel_ducks) g = 1.0f;
+}
+
+void mixer_set_channel_duck(int channel, float factor) {
+    if (channel < 0 || channel >= KIT_CHANNELS) return;
+    if (!(factor >= 0.0f)) factor = 0.0f;  // NaN too
+    AudioLock lock;
+    channel_ducks[channel] = std::min(factor, 1.0f);
+}
+
+float mixer_channel_duck(int channel) {
+    return channel >= 0 && channel < KIT_CHANNELS ? channel_ducks[channel] : 1.0f;
 }
 
 int mixer_sounding(int sound) {

@@ -1,5 +1,5 @@
 // velmora-proof [GAME_DIR] [-o OUT_DIR] [--script FILE] [--scale F] [--frames]
-// [--max-pages N] [--verbose]: every page of a game as a picture, and a
+// [--max-pages N] [--typesetting MODE] [--verbose]: every page of a game as a picture, and a
 // contact sheet of them all.
 #include <unistd.h>
 
@@ -21,13 +21,14 @@ constexpr int max_pages_limit = 1'000'000;
 
 const char usage[] =
     "usage: velmora-proof [GAME_DIR] [-o OUT_DIR] [--script FILE] [--scale F] [--frames]\n"
-    "                     [--max-pages N] [--verbose]\n"
+    "                     [--max-pages N] [--typesetting MODE] [--verbose]\n"
     "Plays the game in GAME_DIR (default: the current folder) and writes every page as\n"
     "OUT_DIR/SCRIPT-pNNN.png, with OUT_DIR/index.html showing them all (default OUT_DIR: proof).\n"
     "  --script FILE    only this script, from its first cell (e.g. data/000_0002.txt)\n"
     "  --scale F        pictures F times the screen's size (0 < F <= 1)\n"
     "  --frames         also every transition's frames as an animated WebP\n"
     "  --max-pages N    stop after N pages (default 10000)\n"
+    "  --typesetting M  exact (default) or jlreq: the pages set by Japanese typesetting rules\n"
     "  --verbose        let the picture and sound libraries print their own messages\n";
 
 int usage_error(const std::string& what) {
@@ -68,6 +69,15 @@ int proof_command(int argc, char** argv) {
             options.max_pages = positive_number(argv[++i], max_pages_limit);
             if (options.max_pages == 0)
                 return usage_error("--max-pages takes a whole number from 1 to " + std::to_string(max_pages_limit));
+        } else if (arg == "--typesetting" || arg.rfind("--typesetting=", 0) == 0) {
+            std::string mode;
+            if (arg.size() > 13) {
+                mode = arg.substr(14);
+            } else if (has_value) {
+                mode = argv[++i];
+            }
+            if (mode != "exact" && mode != "jlreq") return usage_error("--typesetting takes exact or jlreq");
+            options.jlreq = mode == "jlreq";
         } else if (arg == "--verbose") {
             options.verbose = true;
         } else if (arg == "--scale") {

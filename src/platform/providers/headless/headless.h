@@ -30,6 +30,10 @@ void headless_set_mouse(int x, int y);
 void headless_set_buttons(int bits);
 void headless_set_active(bool active);
 void headless_add_wheel(int steps);  // + up (away from the reader), - down
+// Gamepad input as a connected pad would give it (KitPadButton bits, KitPadAxis values).
+void headless_set_pad_buttons(int bits);
+void headless_set_pad_button(int bit, bool held);
+void headless_set_pad_axis(int axis, int value);
 void headless_request_close();
 void headless_destroy_window();  // the pump reports -1 from now on
 
@@ -65,6 +69,7 @@ std::string headless_window_title();
 // What the program last put on the clipboard, and how many times it did.
 std::string headless_clipboard();
 int headless_clipboard_sets();
+bool headless_fullscreen();  // as set before start or switched since
 // Stops a runaway test: after this many pumps every pump throws HeadlessExit{-99}.
 // 0 switches the limit off (the default after headless_reset is 50 million).
 void headless_set_pump_limit(int64_t pumps);
@@ -83,9 +88,7 @@ struct HeadlessVoice {
 };
 int headless_voice_count();
 HeadlessVoice headless_voice(int index);
-int headless_last_wait_ms();
-// The second gain factor the music is lowered by (1 when it is not).
-float headless_sound_duck(int handle);  // how long the last play-and-wait took on the virtual clock
+int headless_last_wait_ms();  // how long the last play-and-wait took on the virtual clock
 // Memory the kit holds for a loaded sound: its file's bytes and the buffers its
 // voices decode into (libsndfile's own state not counted); -1 for no sound.
 int64_t headless_sound_bytes(int handle);
