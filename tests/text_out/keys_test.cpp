@@ -14,8 +14,8 @@ namespace {
 
 ScriptedReading& ctrl_c(ScriptedReading& reader) {
     reader.hold_key(KIT_KEY_LCONTROL, true);
-    reader.add(ReaderAction::input(ReaderAction::When::now, -1, -1, -1, {{0x2E, true}}));
-    reader.add(ReaderAction::input(ReaderAction::When::now, -1, -1, -1, {{0x2E, false}, {KIT_KEY_LCONTROL, false}}));
+    reader.add(ReaderAction::input(ReaderAction::When::now, -1, -1, -1, {{KIT_KEY_C, true}}));
+    reader.add(ReaderAction::input(ReaderAction::When::now, -1, -1, -1, {{KIT_KEY_C, false}, {KIT_KEY_LCONTROL, false}}));
     return reader;
 }
 
@@ -47,9 +47,9 @@ TEST(TextKeys, VTurnsSpeakingOnAndOffAtAWait) {
     unsetenv("VELMORA_VOICE_COMMAND");
     std::string title_on;
     ScriptedReading reader(400);
-    reader.key_press(0x2F);
+    reader.key_press(KIT_KEY_V);
     reader.look([&] { title_on = headless_window_title(); });
-    reader.key_press(0x2F);
+    reader.key_press(KIT_KEY_V);
     reader.record([] { page_loop(); });
     setenv("PATH", saved.c_str(), 1);
     EXPECT_EQ(title_on, "Velmora - VOICE (no speech command)");

@@ -23,9 +23,6 @@ int text_seen_layout = -1;
 
 namespace {
 
-constexpr int KIT_KEY_C = 0x2E;
-constexpr int KIT_KEY_V = 0x2F;
-
 struct Keys {
     bool v = false;       // V at the last look
     bool copy = false;    // Ctrl+C at the last look
