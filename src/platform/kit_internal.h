@@ -1,8 +1,8 @@
 // kit_internal.h — what the kit's core and its providers share. Not for the engine.
 //
 // The provider boundary: the core (raster, pictures, files, fonts, sound) calls
-// the provider_* functions below, and each provider (sdl_provider.cpp,
-// headless.cpp) implements all of them. The mixer lives in the core; a
+// the provider_* functions below, and each provider (providers/sdl/,
+// providers/headless/) implements all of them. The mixer lives in the core; a
 // provider drives it, from an audio thread or from its virtual clock.
 #pragma once
 

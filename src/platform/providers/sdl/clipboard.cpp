@@ -1,4 +1,4 @@
-// sdl_clipboard.cpp — the desktop clipboard: SDL's, which on X11 owns the
+// clipboard.cpp — the desktop clipboard: SDL's, which on X11 owns the
 // CLIPBOARD selection and serves it to other programs from its event pump.
 //
 // Implements:
