@@ -56,3 +56,12 @@ foreach(case menu save_screen_after_a_save load_screen dialog history effect_wai
             $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR}/game/data)
   set_tests_properties(window.close_in_${case} PROPERTIES TIMEOUT 120)
 endforeach()
+
+# The page's text handed on: clipboard and stdout, Ctrl+C, the music lowered
+# under speech.
+foreach(case clipboard_and_stdout copy_on_demand music_halved_while_speaking)
+  add_test(NAME window.text_out_${case}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/text_out_window_test.sh ${case}
+            $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR}/game/data)
+  set_tests_properties(window.text_out_${case} PROPERTIES TIMEOUT 120)
+endforeach()
