@@ -78,3 +78,12 @@ set_tests_properties(window.gamepad PROPERTIES TIMEOUT 480)
 add_test(NAME window.music_volume
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/volume_window_test.sh $<TARGET_FILE:velmora>)
 set_tests_properties(window.music_volume PROPERTIES TIMEOUT 240)
+
+# The page's text handed on: clipboard and stdout, Ctrl+C, the music lowered
+# under speech.
+foreach(case clipboard_and_stdout copy_on_demand music_halved_while_speaking)
+  add_test(NAME window.text_out_${case}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/text_out_window_test.sh ${case}
+            $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR}/game/data)
+  set_tests_properties(window.text_out_${case} PROPERTIES TIMEOUT 120)
+endforeach()

@@ -44,6 +44,7 @@
 //   [x] provider_pad_buttons / axis     game controllers, hot-plugged (keys.cpp, sdl_pads.cpp)
 //   [x] provider_set_fullscreen         the reader's switch while running (window.cpp)
 //   [x] provider_set_title              a title change while running
+//   [x] provider_set_clipboard          UTF-8 text on the CLIPBOARD selection (clipboard.cpp)
 //   [x] provider_sleep_ms, provider_idle_pause, provider_exit, provider_local_time
 //   [x] provider_audio_start / stop / lock / unlock   float stereo device feeding the mixer;
 //                                       without a device sounds simply do not play; closed
