@@ -148,6 +148,7 @@ std::string apply(const OptionName& o, std::string_view value, CommandLine& line
                 return "--text-speed needs normal, fast or instant, not '" + printable(value) + "'";
             break;
         case OptionKind::typesetting:
+            opt.typesetting_given = true;
             if (!parse_typesetting(value, opt.typesetting))
                 return "--typesetting needs exact or jlreq, not '" + printable(value) + "'";
             break;

@@ -42,7 +42,7 @@ struct AppOptions {
     TextOutOptions text_out;
     Typesetting typesetting = Typesetting::exact;
     // Which of the reader's kept settings the command line overrides for this run.
-    bool fullscreen_given = false, skip_unread_given = false, text_speed_given = false;
+    bool fullscreen_given = false, skip_unread_given = false, text_speed_given = false, typesetting_given = false;
 };
 
 // Whether the page is set by the Japanese typesetting rules (--typesetting=jlreq).

@@ -19,6 +19,10 @@ bool sound_muted = false;
 
 namespace {
 
+// The typesetting chosen on the settings screen, until a page begins.
+bool typesetting_waiting = false;
+Typesetting typesetting_waits = Typesetting::exact;
+
 constexpr const char* file_name = "settings.ini";
 
 bool parse_percent(std::string_view v, int step, int min, int max, int& out) {
@@ -48,6 +52,13 @@ bool parse_speed(std::string_view v, TextSpeed& out) {
     return true;
 }
 
+bool parse_typesetting(std::string_view v, Typesetting& out) {
+    if (v == "exact") out = Typesetting::exact;
+    else if (v == "jlreq") out = Typesetting::jlreq;
+    else return false;
+    return true;
+}
+
 const char* speed_name(TextSpeed s) {
     switch (s) {
         case TextSpeed::fast: return "fast";
@@ -64,6 +75,7 @@ bool take_entry(ReaderSettings& s, std::string_view section, std::string_view ke
         if (key == "effects") return parse_percent(v, volume_step, 0, 100, s.effects_volume);
     } else if (section == "reading") {
         if (key == "text_speed") return parse_speed(v, s.text_speed);
+        if (key == "typesetting") return parse_typesetting(v, s.typesetting);
         if (key == "auto_wait") return parse_percent(v, 50, 50, 200, s.auto_wait_percent);
         if (key == "skip") return parse_choice(v, "read", "all", s.skip_unread);
         if (key == "right_click") return parse_choice(v, "advance", "menu", s.right_click_menu);
@@ -143,13 +155,15 @@ std::string format_settings(const ReaderSettings& s) {
                   "\n"
                   "[reading]\n"
                   "text_speed = %s\n"
+                  "typesetting = %s\n"
                   "auto_wait = %d\n"
                   "skip = %s\n"
                   "right_click = %s\n"
                   "\n"
                   "[screen]\n"
                   "mode = %s\n",
-                  s.music_volume, s.effects_volume, speed_name(s.text_speed), s.auto_wait_percent,
+                  s.music_volume, s.effects_volume, speed_name(s.text_speed),
+                  s.typesetting == Typesetting::jlreq ? "jlreq" : "exact", s.auto_wait_percent,
                   s.skip_unread ? "all" : "read", s.right_click_menu ? "menu" : "advance",
                   s.fullscreen ? "fullscreen" : "window");
     return text;
@@ -204,7 +218,20 @@ void apply_settings_to_options(const ReaderSettings& s, AppOptions& o) {
     if (!o.text_speed_given) o.text_speed = s.text_speed;
     if (!o.skip_unread_given) o.skip_unread = s.skip_unread;
     if (!o.fullscreen_given) o.fullscreen = s.fullscreen;
+    if (!o.typesetting_given) o.typesetting = s.typesetting;
 }
+
+void choose_typesetting(Typesetting t) {
+    typesetting_waiting = true;
+    typesetting_waits = t;
+}
+
+void take_chosen_typesetting() {
+    if (typesetting_waiting) app_options.typesetting = typesetting_waits;
+    typesetting_waiting = false;
+}
+
+Typesetting chosen_typesetting() { return typesetting_waiting ? typesetting_waits : app_options.typesetting; }
 
 void apply_volumes() {
     kit_set_channel_gain(KIT_CHANNEL_MUSIC, sound_muted ? 0.0f : float(reader_settings.music_volume) / 100.0f);
@@ -218,4 +245,5 @@ int auto_wait_ms(int base_ms) {
 void reset_settings_state() {
     reader_settings = ReaderSettings{};
     sound_muted = false;
+    typesetting_waiting = false;
 }

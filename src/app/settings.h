@@ -16,6 +16,7 @@ struct ReaderSettings {
     bool skip_unread = false;
     bool fullscreen = false;
     bool right_click_menu = false;  // a right click opens the menu (and goes back)
+    Typesetting typesetting = Typesetting::exact;
 };
 
 // The values kept in the file (what a run writes back).
@@ -46,6 +47,14 @@ int save_settings();
 
 // The options of this run take the kept value where the command line gave none.
 void apply_settings_to_options(const ReaderSettings& s, AppOptions& o);
+// A typesetting chosen during the run waits for the next page, so no page is
+// set half one way and half the other: choose_typesetting keeps it, the page
+// loop calls take_chosen_typesetting where a page begins (after a load or a
+// restart too), and chosen_typesetting is what the run uses from there on.
+void choose_typesetting(Typesetting t);
+void take_chosen_typesetting();
+Typesetting chosen_typesetting();
+
 // Sets the channel gains from the volumes (and the mute).
 void apply_volumes();
 // The auto-mode rest for a number of characters, stretched by the reader's choice.

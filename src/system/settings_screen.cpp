@@ -19,13 +19,13 @@
 
 namespace {
 
-enum class Row { music, effects, text_speed, auto_wait, skip, screen, right_click, back, count };
+enum class Row { music, effects, text_speed, typesetting, auto_wait, skip, screen, right_click, back, count };
 constexpr int row_count = int(Row::count);
 
 // The panel, in the side menu's colours.
-constexpr int panel_x1 = 160, panel_y1 = 70, panel_x2 = 640, panel_y2 = 530;
-constexpr int title_y = 92;
-constexpr int first_row_y = 160, row_height = 44;
+constexpr int panel_x1 = 160, panel_y1 = 46, panel_x2 = 640, panel_y2 = 550;
+constexpr int title_y = 68;
+constexpr int first_row_y = 136, row_height = 44;
 constexpr int row_x1 = 184, row_x2 = 616;
 constexpr int label_x = 200;
 constexpr int left_arrow_x = 420, right_arrow_x = 590, value_x = 446;
@@ -53,6 +53,7 @@ const char* label_of(Row r) {
         case Row::music: return text_settings_music;
         case Row::effects: return text_settings_effects;
         case Row::text_speed: return text_settings_text_speed;
+        case Row::typesetting: return text_settings_typesetting;
         case Row::auto_wait: return text_settings_auto_wait;
         case Row::skip: return text_settings_skip;
         case Row::screen: return text_settings_screen;
@@ -77,6 +78,9 @@ void value_text(Row r, char* out, int size) {
         case Row::music: snprintf(out, size_t(size), text_settings_percent, reader_settings.music_volume); return;
         case Row::effects: snprintf(out, size_t(size), text_settings_percent, reader_settings.effects_volume); return;
         case Row::text_speed: text = speeds[int(app_options.text_speed)]; break;
+        case Row::typesetting:
+            text = chosen_typesetting() == Typesetting::jlreq ? text_typesetting_jlreq : text_typesetting_exact;
+            break;
         case Row::auto_wait: text = waits[auto_wait_index()]; break;
         case Row::skip: text = app_options.skip_unread ? text_skip_all : text_skip_read; break;
         case Row::screen: text = app_options.fullscreen ? text_screen_fullscreen : text_screen_window; break;
@@ -108,6 +112,12 @@ void change(Row r, int by) {
             break;
         case Row::text_speed:
             app_options.text_speed = reader_settings.text_speed = TextSpeed((int(app_options.text_speed) + 3 + by) % 3);
+            break;
+        case Row::typesetting:
+            // The page on screen keeps its setting; the next one takes the choice.
+            reader_settings.typesetting =
+                chosen_typesetting() == Typesetting::jlreq ? Typesetting::exact : Typesetting::jlreq;
+            choose_typesetting(reader_settings.typesetting);
             break;
         case Row::auto_wait:
             reader_settings.auto_wait_percent = auto_wait_percents[(auto_wait_index() + 4 + by) % 4];

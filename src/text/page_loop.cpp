@@ -5,6 +5,7 @@
 
 #include "app/layers.h"
 #include "app/options.h"
+#include "app/settings.h"
 #include "app/timing.h"
 #include "commands/dispatch.h"
 #include "platform/kit.h"
@@ -77,6 +78,7 @@ Label load_check() {
         restore_slot(load_request);
         load_request = 0;
     }
+    take_chosen_typesetting();  // a page begins here
     column_x = first_column;
     page_top_pos = script_pos;
     ++page_layouts;

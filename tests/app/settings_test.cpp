@@ -22,18 +22,20 @@ struct ParseCase {
     int music, effects, auto_wait;
     TextSpeed speed;
     bool skip_all, fullscreen, right_click_menu;
+    Typesetting typesetting = Typesetting::exact;
 };
 
 const ParseCase parse_cases[] = {
     {"Empty", "", 0, 100, 100, 100, TextSpeed::normal, false, false, false},
     {"EveryEntry",
      "[sound]\nmusic = 50\neffects = 0\n[reading]\ntext_speed = instant\nauto_wait = 200\nskip = all\n"
-     "right_click = menu\n[screen]\nmode = fullscreen\n",
-     0, 50, 0, 200, TextSpeed::instant, true, true, true},
+     "right_click = menu\ntypesetting = jlreq\n[screen]\nmode = fullscreen\n",
+     0, 50, 0, 200, TextSpeed::instant, true, true, true, Typesetting::jlreq},
     // A bad value keeps its default; the good entries around it still count.
     {"ValueOffTheSteps", "[sound]\nmusic = 55\neffects = 30\n", 2, 100, 30, 100, TextSpeed::normal, false, false, false},
     {"ValueOutOfRange", "[sound]\nmusic = 110\n", 2, 100, 100, 100, TextSpeed::normal, false, false, false},
     {"WordNotKnown", "[reading]\nauto_wait = 150\ntext_speed = warp\n", 3, 100, 100, 150, TextSpeed::normal, false, false, false},
+    {"TypesettingNotKnown", "[reading]\ntypesetting = JLREQ\nskip = all\n", 2, 100, 100, 100, TextSpeed::normal, true, false, false},
     {"LineCutBeforeItsValue", "[sound]\nmusic = 40\neffects", 3, 40, 100, 100, TextSpeed::normal, false, false, false},
     {"SectionCut", "[sou", 1, 100, 100, 100, TextSpeed::normal, false, false, false},
     {"FirstOfSeveralBadLines", "[sound]\nmusic = -1\neffects = x\n", 2, 100, 100, 100, TextSpeed::normal, false, false, false},
@@ -58,6 +60,7 @@ TEST_P(SettingsParse, ReadsGoodEntriesAndNamesTheFirstDamagedLine) {
     EXPECT_EQ(s.skip_unread, c.skip_all);
     EXPECT_EQ(s.fullscreen, c.fullscreen);
     EXPECT_EQ(s.right_click_menu, c.right_click_menu);
+    EXPECT_EQ(s.typesetting, c.typesetting);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsParse, ::testing::ValuesIn(parse_cases),
@@ -103,11 +106,13 @@ TEST_F(SettingsOnDisk, LivesUnderTheConfigHomeAndSurvivesARestart) {
     EXPECT_EQ(load(), "");  // no file: the defaults, nothing said
     reader_settings.music_volume = 50;
     reader_settings.text_speed = TextSpeed::fast;
+    reader_settings.typesetting = Typesetting::jlreq;
     ASSERT_EQ(save_settings(), 0);  // makes the folders
     reset_settings_state();
     EXPECT_EQ(load(), "");
     EXPECT_EQ(reader_settings.music_volume, 50);
     EXPECT_EQ(reader_settings.text_speed, TextSpeed::fast);
+    EXPECT_EQ(reader_settings.typesetting, Typesetting::jlreq);
 
     unsetenv("XDG_CONFIG_HOME");
     setenv("HOME", scene.dir().c_str(), 1);
@@ -147,15 +152,20 @@ TEST(SettingsOptions, TheCommandLineOverridesForTheRunOnly) {
     kept.text_speed = TextSpeed::instant;
     kept.skip_unread = true;
     kept.fullscreen = true;
-    AppOptions given;
-    given.text_speed = TextSpeed::fast;
-    given.text_speed_given = true;
-    given.fullscreen_given = true;  // --windowed
+    kept.typesetting = Typesetting::jlreq;
+    const char* argv[] = {"velmora", "--text-speed", "fast", "--windowed", "--typesetting=exact"};
+    AppOptions given = parse_command_line(5, argv).options;
     apply_settings_to_options(kept, given);
     EXPECT_EQ(given.text_speed, TextSpeed::fast);
     EXPECT_FALSE(given.fullscreen);
+    EXPECT_EQ(given.typesetting, Typesetting::exact);
     EXPECT_TRUE(given.skip_unread);
     EXPECT_EQ(kept.text_speed, TextSpeed::instant);
+    EXPECT_EQ(kept.typesetting, Typesetting::jlreq);
+
+    AppOptions none;
+    apply_settings_to_options(kept, none);
+    EXPECT_EQ(none.typesetting, Typesetting::jlreq);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "app/options.h"
 #include "commands/dispatch.h"
 #include "harness/scenario.h"
 #include "harness/scripted_reading.h"
@@ -138,6 +140,47 @@ TEST_P(KeysAndPad, ReadSaveLoadHistoryHideTitleAndQuitWithoutThePointer) {
     EXPECT_TRUE(hidden);
     EXPECT_TRUE(title_restarted);
     EXPECT_NE(kept.find("music = 90\n"), std::string::npos) << kept;
+}
+
+// A typesetting chosen while a page is on screen leaves that page as it is
+// set and takes over where the next page begins; the choice is kept.
+TEST(SettingsTypesetting, AChoiceMidPageTakesEffectFromTheNextPage) {
+    Scenario s;
+    const fs::path data = fs::path(VELMORA_SOURCE_DIR) / "game" / "data";
+    for (const auto& entry : fs::directory_iterator(data))
+        s.copy_from_source("game/data/" + entry.path().filename().string(),
+                           "data/" + entry.path().filename().string());
+    headless_set_mouse(500, 300);
+    headless_set_pump_limit(30'000'000);
+
+    struct Seen {
+        int page;
+        Typesetting typesetting;
+    };
+    std::vector<Seen> seen;
+    int first_page = -1;
+    std::string kept;
+    ScriptedReading r(3000);
+    Hands h(r, false);
+    h.press(Act::choose, 2);
+    // The rows: music, effects, text speed, typesetting. The first press shows the focus.
+    h.press(Act::settings).press(Act::down, 4).press(Act::right).press(Act::back);
+    h.look([&] {
+        first_page = page_count;
+        seen.push_back({page_count, app_options.typesetting});
+        kept = s.read("config/velmora/settings.ini");
+    });
+    for (int i = 0; i < 8; ++i) h.press(Act::choose).look([&] { seen.push_back({page_count, app_options.typesetting}); });
+    open_menu_item(h, 5);
+    answer_yes(h);
+
+    r.record([] { main_loop(); });
+    EXPECT_EQ(r.exit_status(), 0);
+    EXPECT_NE(kept.find("typesetting = jlreq\n"), std::string::npos) << kept;
+    ASSERT_FALSE(seen.empty());
+    EXPECT_GT(seen.back().page, first_page);
+    for (const Seen& x : seen)
+        EXPECT_EQ(x.typesetting, x.page == first_page ? Typesetting::exact : Typesetting::jlreq) << x.page;
 }
 
 INSTANTIATE_TEST_SUITE_P(ByKeyboardAndByPad, KeysAndPad, ::testing::Values(false, true),

@@ -18,6 +18,8 @@ trap cleanup EXIT
 # What the player keeps for the reader (read.dat, saves of a game folder it
 # cannot write) stays in the scratch folder, away from the real home.
 export XDG_DATA_HOME="$work/xdg"
+# And the reader's settings: none unless a test writes them.
+export XDG_CONFIG_HOME="$work/config"
 
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)

@@ -2,6 +2,9 @@
 # xdotool. Each case starts its own X server on a display the server picks.
 add_executable(window_probe tests/window/probe/window_probe.cpp)
 target_link_libraries(window_probe PRIVATE engine kit_sdl ${CMAKE_DL_LIBS})
+# The player with a virtual gamepad the tests plug in and press (lines on stdin).
+add_executable(virtual_pad_player tests/window/pad/virtual_pad_player.cpp)
+target_link_libraries(virtual_pad_player PRIVATE engine kit_sdl)
 
 set(WINDOW_TEST_SCRIPT ${CMAKE_SOURCE_DIR}/tests/window/window_test.sh)
 foreach(case title_and_size one_window_at_start first_page_shown close_button_ends_with_zero
@@ -56,6 +59,25 @@ foreach(case menu save_screen_after_a_save load_screen dialog history effect_wai
             $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR}/game/data)
   set_tests_properties(window.close_in_${case} PROPERTIES TIMEOUT 120)
 endforeach()
+
+# The demo game with the keyboard alone: the menu, save and load to slot 2,
+# the dialog, quit.
+add_test(NAME window.keyboard_only
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/keyboard_window_test.sh
+          $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR}/game/data)
+set_tests_properties(window.keyboard_only PROPERTIES TIMEOUT 480)
+
+# A gamepad plugged in after start-up, pressed and pulled out mid-wait
+# (SDL's virtual joystick inside the player).
+add_test(NAME window.gamepad
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/pad_window_test.sh
+          $<TARGET_FILE:virtual_pad_player> ${CMAKE_SOURCE_DIR}/game/data)
+set_tests_properties(window.gamepad PROPERTIES TIMEOUT 480)
+
+# The reader's music volume at 50 %, heard through SDL's disk audio driver.
+add_test(NAME window.music_volume
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/volume_window_test.sh $<TARGET_FILE:velmora>)
+set_tests_properties(window.music_volume PROPERTIES TIMEOUT 240)
 
 # The page's text handed on: clipboard and stdout, Ctrl+C, the music lowered
 # under speech.
