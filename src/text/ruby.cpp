@@ -95,11 +95,11 @@ void draw_ruby_cell(int x, int y, int i, const ScriptCell& c) {
 
 }  // namespace
 
-void draw_ruby(int x, int y) {
+void draw_ruby(int x, int y, int first_cell) {
     for (int i = 0; i < 2; ++i) {
         // A script that ends inside the annotation has no ruby there: the
         // cells past the load would read as end marks and be drawn as such.
-        const int cell = script_pos + i;
+        const int cell = first_cell + i;
         if (cell < 1 || cell > script_end) continue;
         draw_ruby_cell(x, y, i, script_cell(cell));
     }
