@@ -55,6 +55,26 @@ std::string needs_value(const std::string& spelled, const OptionSpec& o) {
     return spelled + " needs " + (o.value_noun ? o.value_noun : "a value");
 }
 
+// The problem getopt_long found in arg: a value missing or given to an
+// option that takes none, or an unknown option. A long option counts as
+// known by its whole name only; a short one is named alone ("-x" of "-fx")
+// unless it is not ASCII, when the argument is shown whole.
+std::string misuse_of(const char* arg, bool was_long, bool value_missing, const std::vector<OptionSpec>& options) {
+    const OptionSpec* o = nullptr;
+    std::string spelled;
+    if (was_long) {
+        spelled = "--" + printable_argument(written_long_name(arg));
+        if (optopt >= long_code_base) o = &options[size_t(optopt - long_code_base)];
+        if (o && written_long_name(arg) != o->long_name) o = nullptr;
+    } else {
+        o = by_short(options, optopt);
+        spelled = optopt > 0 && optopt < 0x80 ? std::string("-") + char(optopt) : std::string(arg);
+    }
+    if (o && value_missing) return needs_value(spelled, *o);
+    if (o && was_long && std::strchr(arg, '=')) return spelled + " takes no value";
+    return "unknown option '" + printable_argument(was_long ? std::string(arg) : spelled) + "'";
+}
+
 }  // namespace
 
 std::string printable_argument(std::string_view text) {
@@ -78,35 +98,26 @@ ArgScan scan_arguments(int argc, const char* const* argv, const std::vector<Opti
         const int code = getopt_long(argc, args, shorts.c_str(), longs.data(), nullptr);
         if (code == -1) break;
         const bool was_long = at < argc && std::strncmp(argv[at], "--", 2) == 0;
-        const std::string whole = at < argc ? printable_argument(argv[at]) : "";
         if (code == operand_code) {
             scan.items.push_back({nullptr, optarg, ""});
             continue;
         }
         if (code == unknown_code || code == missing_code) {
-            const OptionSpec* o = was_long ? (optopt >= long_code_base ? &options[size_t(optopt - long_code_base)]
-                                                                       : nullptr)
-                                           : by_short(options, optopt);
-            const std::string spelled =
-                was_long ? "--" + printable_argument(written_long_name(argv[at])) : std::string("-") + char(optopt);
-            if (code == missing_code && o) scan.problem = needs_value(spelled, *o);
-            else if (was_long && o && !o->takes_value && std::strchr(argv[at], '='))
-                scan.problem = spelled + " takes no value";
-            else scan.problem = "unknown option '" + (was_long ? whole : printable_argument(spelled)) + "'";
+            scan.problem = misuse_of(argv[at], was_long, code == missing_code, options);
             return scan;
         }
         const OptionSpec* found =
             code >= long_code_base ? &options[size_t(code - long_code_base)] : by_short(options, code);
         if (!found || (was_long && written_long_name(argv[at]) != found->long_name)) {
             // getopt_long takes an unambiguous abbreviation; these programs do not.
-            scan.problem = "unknown option '" + whole + "'";
+            scan.problem = "unknown option '" + printable_argument(argv[at]) + "'";
             return scan;
         }
         std::string spelled = was_long ? std::string("--") + found->long_name : std::string("-") + found->short_name;
         scan.items.push_back({found, found->takes_value && optarg ? optarg : "", std::move(spelled)});
     }
     // After "--" every argument is an operand.
-    for (int i = optind; i < argc; ++i) scan.items.push_back({nullptr, argv[i] ? argv[i] : "", ""});
+    for (int i = optind; i < argc; ++i) scan.items.push_back({nullptr, argv[i], ""});
     return scan;
 }
 

@@ -63,12 +63,17 @@ TEST(CommandOptions, ReadsEveryFormInOrder) {
         {{"-v", "-x", "-q"}, "-v !unknown option '-x'"},
         {{"-vx"}, "-v !unknown option '-x'"},
         {{"--bogus=1"}, "!unknown option '--bogus=1'"},
-        {{"--verb"}, "!unknown option '--verb'"},  // no abbreviations
+        // No abbreviations, whatever follows them.
+        {{"--verb"}, "!unknown option '--verb'"},
+        {{"--verb=1"}, "!unknown option '--verb=1'"},
+        {{"--lev"}, "!unknown option '--lev'"},
         {{"--verbose=yes"}, "!--verbose takes no value"},
         {{"a", "-o"}, "a !-o needs a folder"},
         {{"--output"}, "!--output needs a folder"},
         {{"--level"}, "!--level needs a value"},
         {{"--\x1b[2J"}, "!unknown option '--?[2J'"},
+        {{"-v\x1b"}, "-v !unknown option '-?'"},
+        {{"-é"}, "!unknown option '-é'"},
     };
     for (const Case& c : cases) {
         std::string shown;
