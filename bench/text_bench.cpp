@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/layers.h"
+#include "app/options.h"
 #include "harness/scenario.h"
 #include "harness/shift_jis.h"
 #include "platform/providers/headless/headless.h"
@@ -71,6 +72,39 @@ void full_page_with_shift(benchmark::State& state) {
     if (script_pos != 305) state.SkipWithError("the page was not laid out");
 }
 BENCHMARK(full_page_with_shift)->Unit(benchmark::kMillisecond);
+
+// A page of modern prose (brackets, punctuation, small kana, numbers, a Latin
+// word; about 300 characters) from its top to its wait, no fade, in the exact
+// setting and in the Japanese typesetting mode. The layout comes back each
+// iteration; the shaped characters stay cached in the font.
+void prose_page(benchmark::State& state, Typesetting mode) {
+    Scenario scene;
+    const std::string sentence = sjis("「【重要】の件、ちょっと待って」と彼女は言った。12月の朝――") + "Paris" +
+                                 sjis("の話。ー…ゃっ！？《花》〔注〕");
+    scene.write("data/000_0001.txt", repeat(sentence, 12) + sjis("■"));
+    start_up();
+    app_options.typesetting = mode;
+    headless_set_key(KIT_KEY_LSHIFT, true);
+    headless_set_pump_hook([] {
+        if (column_x < 80) throw StopLoop{};
+    });
+    int laid_out = 0;
+    for (auto _ : state) {
+        script_pos = 1;
+        column_x = 740;
+        clear_layer(text_layer);
+        try {
+            page_loop();
+        } catch (const StopLoop&) {
+        }
+        laid_out = script_pos - 1;
+    }
+    headless_set_pump_hook({});
+    state.counters["cells"] = laid_out;
+    if (laid_out < 250) state.SkipWithError("the page was not laid out");
+}
+BENCHMARK_CAPTURE(prose_page, exact, Typesetting::exact)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(prose_page, jlreq, Typesetting::jlreq)->Unit(benchmark::kMillisecond);
 
 // One ordinary character with nothing held: six fade steps and the final
 // frame. The counter gives the time per presented frame.

@@ -4,7 +4,7 @@
 # build each is linked with a small replay main and registered as a test that
 # replays its committed seeds (fuzz/corpus/<name>/) and regression cases
 # (fuzz/regressions/<name>/), so the ordinary and the sanitizer runs replay them.
-set(FUZZ_HARNESSES script_walk command save_slot picture sound read_record convert engine)
+set(FUZZ_HARNESSES script_walk command save_slot picture sound read_record convert settings engine)
 add_custom_target(fuzz_harnesses)
 foreach(name ${FUZZ_HARNESSES})
   set(target fuzz_${name})

@@ -7,7 +7,9 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libturbojpeg0-dev libpng-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
+  libharfbuzz-dev  # vertical forms of characters (OpenType vert/vrt2)
   libsndfile1-dev libmpg123-dev zlib1g-dev
+  libinih-dev  # the reader's settings file
   libwebp-dev  # the proof sheet's transition movies
   libgtest-dev libgmock-dev libbenchmark-dev
   libpixman-1-dev jq  # the blend's peer in the benchmarks; tools/bench.sh reads their JSON

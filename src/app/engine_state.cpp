@@ -1,10 +1,12 @@
 // Puts every engine global back to its start value.
 #include "app/layers.h"
 #include "app/options.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "commands/dispatch.h"
 #include "commands/sound.h"
 #include "system/history.h"
+#include "system/key_focus.h"
 #include "system/load_screen.h"
 #include "system/menu.h"
 #include "system/save_files.h"
@@ -30,4 +32,6 @@ void engine_reset() {
     reset_history_state();
     reset_read_record_state();
     reset_reader_modes_state();
+    reset_settings_state();
+    reset_key_focus_state();
 }

@@ -42,7 +42,14 @@ bool parse_text_speed(std::string_view text, TextSpeed& out) {
     return true;
 }
 
-enum class OptionKind { help, version, fullscreen, windowed, verbose, skip_unread, scale, text_speed };
+bool parse_typesetting(std::string_view text, Typesetting& out) {
+    if (text == "exact") out = Typesetting::exact;
+    else if (text == "jlreq") out = Typesetting::jlreq;
+    else return false;
+    return true;
+}
+
+enum class OptionKind { help, version, fullscreen, windowed, verbose, skip_unread, scale, text_speed, typesetting };
 constexpr int id(OptionKind kind) { return int(kind); }
 
 // The options, and below them the help that lists them.
@@ -55,6 +62,7 @@ const std::vector<OptionSpec> option_table = {
     {"skip-unread", 0, false, id(OptionKind::skip_unread)},
     {"scale", 0, true, id(OptionKind::scale)},
     {"text-speed", 0, true, id(OptionKind::text_speed)},
+    {"typesetting", 0, true, id(OptionKind::typesetting)},
 };
 
 const char help_lines[] =
@@ -67,6 +75,9 @@ const char help_lines[] =
     "      --windowed           start in a window (the default)\n"
     "      --scale N            start with a window N times 800x600, N from 1 to 8\n"
     "      --text-speed SPEED   how characters appear: normal, fast or instant\n"
+    "      --typesetting MODE   exact (the default) or jlreq: vertical forms from the\n"
+    "                           font, Japanese line-breaking rules, numbers across the\n"
+    "                           column, Latin words turned sideways\n"
     "      --skip-unread        let Ctrl skip text not read before as well\n"
     "      --verbose            let SDL and the sound system log to stderr\n"
     "  -h, --help               print this help and exit\n"
@@ -80,17 +91,25 @@ std::string apply(const ArgItem& item, CommandLine& line) {
     switch (OptionKind(item.option->id)) {
         case OptionKind::help: line.action = CommandAction::help; break;
         case OptionKind::version: line.action = CommandAction::version; break;
-        case OptionKind::fullscreen: opt.fullscreen = true; break;
-        case OptionKind::windowed: opt.fullscreen = false; break;
+        case OptionKind::fullscreen: opt.fullscreen = opt.fullscreen_given = true; break;
+        case OptionKind::windowed:
+            opt.fullscreen = false;
+            opt.fullscreen_given = true;
+            break;
         case OptionKind::verbose: opt.verbose = true; break;
-        case OptionKind::skip_unread: opt.skip_unread = true; break;
+        case OptionKind::skip_unread: opt.skip_unread = opt.skip_unread_given = true; break;
         case OptionKind::scale:
             if (!parse_bounded_int(value, min_window_scale, max_window_scale, opt.scale))
                 return "--scale needs a whole number from 1 to 8, not '" + printable_argument(value) + "'";
             break;
         case OptionKind::text_speed:
+            opt.text_speed_given = true;
             if (!parse_text_speed(value, opt.text_speed))
                 return "--text-speed needs normal, fast or instant, not '" + printable_argument(value) + "'";
+            break;
+        case OptionKind::typesetting:
+            if (!parse_typesetting(value, opt.typesetting))
+                return "--typesetting needs exact or jlreq, not '" + printable_argument(value) + "'";
             break;
     }
     return "";

@@ -10,6 +10,14 @@ enum class TextSpeed {
     instant,  // characters are set at once, as with left Shift held
 };
 
+enum class Typesetting {
+    exact,  // the page as the player has always set it
+    jlreq,  // vertical forms from the font, line-breaking rules, numbers across, Latin sideways
+};
+
+struct AppOptions;
+extern AppOptions app_options;
+
 struct AppOptions {
     std::string game_dir;                  // folder holding data/; empty: the current folder
     bool fullscreen = false;               // start in desktop fullscreen
@@ -17,9 +25,13 @@ struct AppOptions {
     bool verbose = false;                  // let the platform libraries log
     bool skip_unread = false;              // Ctrl skips text not yet read as well
     TextSpeed text_speed = TextSpeed::normal;
+    Typesetting typesetting = Typesetting::exact;
+    // Which of the reader's kept settings the command line overrides for this run.
+    bool fullscreen_given = false, skip_unread_given = false, text_speed_given = false;
 };
 
-extern AppOptions app_options;
+// Whether the page is set by the Japanese typesetting rules (--typesetting=jlreq).
+inline bool jlreq_typesetting() { return app_options.typesetting == Typesetting::jlreq; }
 
 // Every field back to its default (tests run many scenarios in one process).
 void reset_app_options();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "app/window_icon.h"
 #include "platform/kit.h"
@@ -78,6 +79,10 @@ int run_app(int argc, const char* const* argv) {
         if (std::string problem = enter_game_dir(app_options.game_dir); !problem.empty())
             return misuse("velmora: " + printable(problem));
     }
+    // The reader's kept choices, under whatever this command line says.
+    load_settings();
+    apply_settings_to_options(reader_settings, app_options);
+    apply_volumes();
     configure_desktop(app_options);
     return main_loop();
 }

@@ -40,6 +40,7 @@ void start_music(const char* path) {
     bgm_path[sizeof bgm_path - 1] = '\0';
     kit_delete_sound(bgm_sound);
     bgm_sound = kit_load_sound(path);
+    kit_set_sound_channel(bgm_sound, KIT_CHANNEL_MUSIC);  // the reader's music volume
 }
 
 void start_effect(const char* path) {

@@ -23,7 +23,7 @@ void kit_set_close_disabled(int disabled);  // close button only raises the clos
 
 // Desktop settings around the drawing area, also taken before kit_init. The
 // drawing area keeps its size; the window shows it scaled to fit.
-void kit_set_fullscreen(int on);       // start in desktop fullscreen
+void kit_set_fullscreen(int on);       // start in desktop fullscreen; after kit_init, switch now
 void kit_set_window_scale(int scale);  // start with a window of scale x the drawing area (1..8)
 void kit_set_verbose(int on);          // let the platform libraries' own log lines through
 // The name the kit's and the engine's lines on stderr begin with ("velmora"
@@ -111,6 +111,17 @@ constexpr int KIT_KEY_A = 0x1E;
 constexpr int KIT_KEY_CAPSLOCK = 0x3A;
 constexpr int KIT_KEY_KANA = 0x70;
 constexpr int KIT_KEY_KANJI = 0x94;
+constexpr int KIT_KEY_ESCAPE = 0x01;
+constexpr int KIT_KEY_H = 0x23;
+constexpr int KIT_KEY_M = 0x32;
+constexpr int KIT_KEY_F1 = 0x3B;
+constexpr int KIT_KEY_UP = 0xC8;
+constexpr int KIT_KEY_PGUP = 0xC9;
+constexpr int KIT_KEY_LEFT = 0xCB;
+constexpr int KIT_KEY_RIGHT = 0xCD;
+constexpr int KIT_KEY_DOWN = 0xD0;
+constexpr int KIT_KEY_PGDN = 0xD1;
+constexpr int KIT_KEY_DELETE = 0xD3;
 
 constexpr int KIT_MOUSE_LEFT = 1;
 constexpr int KIT_MOUSE_RIGHT = 2;
@@ -134,6 +145,28 @@ int kit_close_requested();
 // window is gone or a close is requested.
 void kit_wait_any_input();
 int kit_now_ms();           // 31-bit milliseconds, wraps to 0
+// Gamepads, as one: the buttons held on any connected pad (a press and
+// release between two pumps reads as held until the next pump), named by
+// their place on a common controller layout.
+enum KitPadButton {
+    KIT_PAD_A = 1 << 0,
+    KIT_PAD_B = 1 << 1,
+    KIT_PAD_X = 1 << 2,
+    KIT_PAD_Y = 1 << 3,
+    KIT_PAD_BACK = 1 << 4,
+    KIT_PAD_START = 1 << 5,
+    KIT_PAD_LB = 1 << 6,
+    KIT_PAD_RB = 1 << 7,
+    KIT_PAD_UP = 1 << 8,
+    KIT_PAD_DOWN = 1 << 9,
+    KIT_PAD_LEFT = 1 << 10,
+    KIT_PAD_RIGHT = 1 << 11,
+};
+int kit_pad_buttons();
+// Axes of the pads, -32768..32767 (triggers 0..32767); the one furthest from
+// rest when several pads are connected.
+enum KitPadAxis { KIT_PAD_LEFT_X = 0, KIT_PAD_LEFT_Y = 1, KIT_PAD_RIGHT_TRIGGER = 2, KIT_PAD_AXES = 3 };
+int kit_pad_axis(int axis);
 // Mouse wheel steps turned since the last call (positive away from the reader,
 // that is up); taking them clears them.
 int kit_take_wheel();
@@ -243,6 +276,14 @@ void kit_draw_text_font(int x, int y, KitColor color, int font, const char* form
 void kit_draw_text(int x, int y, KitColor color, const char* format, ...);
 void kit_draw_text_edge(int x, int y, KitColor color, KitColor edge, const char* format, ...);
 
+// Vertical setting of one character (the first of the Shift-JIS text) with a
+// font handle: the face's vertical form (OpenType vert/vrt2) where it has one,
+// else its ordinary glyph, in the em square whose top-left is (x, y); a form
+// narrower than the square is centred across it. Edged fonts edge in black.
+void kit_draw_char_vertical(int x, int y, KitColor color, int font, const char* character);
+// The pixels the pen moves over text drawn with a font (0: the default font).
+int kit_text_width(int font, const char* text);
+
 // ---------------------------------------------------------------- sound
 
 // KIT_PLAY_WAIT returns when the sound has ended, or early when the window is
@@ -256,5 +297,12 @@ void kit_stop_sound(int handle);
 void kit_delete_sound(int handle);  // stops first
 int kit_sound_playing(int handle);  // voices sounding now
 int kit_sound_volume(int handle);   // the last volume set, -1 for an invalid handle
+// Every sound plays on a channel (effects unless told otherwise); a channel's
+// gain multiplies, as linear amplitude, whatever volume its sounds are set
+// to. 1 (the default) leaves the samples exactly as they were; 0 is silence.
+enum KitChannel { KIT_CHANNEL_EFFECTS = 0, KIT_CHANNEL_MUSIC = 1, KIT_CHANNELS = 2 };
+void kit_set_sound_channel(int handle, int channel);
+void kit_set_channel_gain(int channel, float gain);  // clamped to 0..1
+float kit_channel_gain(int channel);
 // The gain for a volume setting in hundredths of a decibel (-10000 is silence).
 int kit_volume_gain_hundredths_db(int volume);

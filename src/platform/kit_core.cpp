@@ -8,6 +8,7 @@
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 #include "platform/pictures/pictures.h"
+#include "platform/sound/mixer.h"
 
 namespace {
 
@@ -55,7 +56,10 @@ void kit_set_window_title(const char* title) {
     if (running) provider_set_title(settings.title);
 }
 
-void kit_set_fullscreen(int on) { settings.fullscreen = on != 0; }
+void kit_set_fullscreen(int on) {
+    settings.fullscreen = on != 0;
+    if (running) provider_set_fullscreen(settings.fullscreen);
+}
 
 constexpr int max_window_scale = 8;
 void kit_set_window_scale(int scale) {
@@ -80,7 +84,10 @@ void kit_set_window_icon(const uint32_t* argb, int w, int h) {
     settings.icon_h = h;
 }
 
-void kit_reset_settings() { settings = ProviderConfig{}; }
+void kit_reset_settings() {
+    settings = ProviderConfig{};
+    mixer_reset_channels();
+}
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -141,6 +148,8 @@ int kit_window_active() { return provider_window_active(); }
 int kit_close_requested() { return provider_close_requested(); }
 int kit_now_ms() { return provider_now_ms(); }
 int kit_take_wheel() { return provider_take_wheel(); }
+int kit_pad_buttons() { return provider_pad_buttons(); }
+int kit_pad_axis(int axis) { return axis >= 0 && axis < KIT_PAD_AXES ? provider_pad_axis(axis) : 0; }
 
 void kit_mouse_position(int* x, int* y) {
     int px = 0, py = 0;

@@ -83,11 +83,14 @@ int provider_mouse_buttons();
 void provider_mouse_position(int* x, int* y);
 int provider_window_active();
 int provider_close_requested();
-// Any key (but Caps Lock, Kana, Kanji), pad button, or mouse button over the
-// active window, held at this moment.
+// Any key (but Caps Lock, Kana, Kanji), a pad's A button, or a mouse button
+// over the active window, held at this moment.
 int provider_any_input_held();
 int provider_now_ms();  // 31-bit
 int provider_take_wheel();  // wheel steps since the last call, + up
+int provider_pad_buttons();  // KitPadButton bits of every connected pad
+int provider_pad_axis(int axis);  // KitPadAxis; 0 without pads
+void provider_set_fullscreen(bool on);  // a switch after start
 void provider_set_title(const char* title);  // a title change after start (Shift-JIS)
 void provider_sleep_ms(int ms);
 // Between two polls of a loop that waits for input only: the headless clock

@@ -6,6 +6,7 @@
 #include "app/layers.h"
 #include "app/timing.h"
 #include "platform/kit.h"
+#include "system/key_focus.h"
 
 namespace {
 
@@ -24,11 +25,40 @@ void draw_dialog(const DialogImages& im, int alpha) {
 
 bool left_held() { return (kit_mouse_buttons() & KIT_MOUSE_LEFT) != 0; }
 
+// The two answers as the keys go through them (← →): Yes, then No.
+struct AnswerPlace {
+    int answer;
+    int x1, y1, x2, y2;
+};
+constexpr AnswerPlace answer_places[2] = {{1, 210, 315, 370, 350}, {0, 410, 315, 570, 350}};
+constexpr KitColor focus_color = kit_color(200, 214, 255);  // as the buttons' edges, lighter
+
+void show_dialog_with_focus(const DialogImages& im, const KeyFocus& focus) {
+    kit_set_draw_target(KIT_BACK_BUFFER);
+    draw_dialog(im, 255);
+    if (focus.shown) {
+        const AnswerPlace& p = answer_places[focus.index];
+        draw_focus_frame(p.x1, p.y1, p.x2, p.y2, focus_color);
+    }
+    present_frame();
+}
+
 // The answer is taken on the press; the caller may still see the button held.
-int wait_for_answer() {
+// The keys start on No, so a reader who presses on never agrees by chance;
+// Escape (or B) answers No.
+int wait_for_answer(const DialogImages& im) {
+    KeyFocus focus;
+    focus.count = 2;
+    focus.index = 1;
     for (;;) {
         pump_messages();
-        if (!left_held()) continue;
+        if (!left_held()) {
+            read_presses();
+            if (pressed(Press::back)) return 0;
+            if (focus_chosen(focus)) return answer_places[focus.index].answer;
+            if (update_focus(focus, FocusAxis::horizontal)) show_dialog_with_focus(im, focus);
+            continue;
+        }
         if (mouse_in_rect(210, 315, 370, 350)) return 1;
         if (mouse_in_rect(410, 315, 570, 350)) return 0;
     }
@@ -70,7 +100,7 @@ int confirm(const char* question_sjis) {
 
     // The press that opened the dialog does not answer it.
     while (left_held()) pump_messages();
-    const int answer = wait_for_answer();
+    const int answer = wait_for_answer(im);
 
     fade_image_in(im.restore, 0, 25, 200);
     present_frame();

@@ -8,10 +8,14 @@
 #include <initializer_list>
 
 #include "app/layers.h"
+#include "app/options.h"
 #include "app/shell.h"
 #include "app/timing.h"
 #include "platform/kit.h"
+#include "system/key_focus.h"
 #include "text/glyph.h"
+#include "text/jlreq_glyphs.h"
+#include "text/kinsoku.h"
 #include "text/script.h"
 
 int history_page = 0, history_pos = 0;
@@ -94,10 +98,50 @@ CellFate lay_out_cell(int x, int y) {
     return CellFate::set;
 }
 
+// One column in the typesetting mode, with the page's breaks and units.
+// False once the reading position is reached.
+bool lay_out_jlreq_column(int x) {
+    const int column_break = jlreq_column_break(history_pos);
+    for (int row = 0; row <= jlreq_column_places;) {
+        if (history_pos > script_pos) return false;
+        check_window();
+        const ScriptCell& c = history_cell(history_pos);
+        if (column_break > 0 && history_pos == column_break) return true;
+        if (c.lead == '[') {
+            history_pos += 14;
+        } else if (c.lead == 0x0D && c.trail == 0x0A) {
+            history_pos += 1;
+            return true;
+        } else if (is_click_mark(c)) {
+            history_pos += 1;
+        } else if (c.lead == '{') {
+            history_pos += 4;  // the reading is not shown
+        } else if (row == jlreq_column_places) {
+            if (hangs_below_column(c)) {
+                draw_jlreq_unit_on(history_view, x, 10 + 28 * row, {JlreqUnitKind::character, history_pos, history_pos + 1, 1});
+                history_pos += 1;
+            }
+            return true;
+        } else {
+            const JlreqUnit unit = jlreq_unit(history_pos, jlreq_column_places - row, column_break);
+            if (unit.places == 0 || row + unit.places > jlreq_column_places) return true;
+            draw_jlreq_unit_on(history_view, x, 10 + 28 * row, unit);
+            history_pos = unit.end;
+            row += unit.places;
+        }
+    }
+    return true;
+}
+
 void lay_out_page() {
     pump_messages();
     kit_set_draw_target(history_view);
     kit_draw_image(0, 0, history_picture, 0);
+    if (jlreq_typesetting()) {
+        for (int x = 740; x >= 80 && lay_out_jlreq_column(x); x -= 44) {
+        }
+        return;
+    }
     for (int x = 740; x >= 80; x -= 44) {
         for (int y = 10; y <= last_row_y; y += 28) {
             // The page being read is shown only up to the reading position.
@@ -133,6 +177,11 @@ bool wait_for_page_button() {
         pump_messages();
         const int steps = kit_take_wheel();
         if (steps != 0 && kit_window_active()) return turn_by_wheel(steps);
+        // The keys page as the wheel does; Escape (or B) closes.
+        read_presses();
+        if (pressed(Press::back)) return false;
+        if (pressed(Press::up) || pressed(Press::page_back)) return turn_by_wheel(1);
+        if (pressed(Press::down) || pressed(Press::page_on)) return turn_by_wheel(-1);
         if ((kit_mouse_buttons() & KIT_MOUSE_LEFT) == 0) continue;
         if (mouse_in_rect(236, 570, 254, 593)) {
             choose_page(std::min(history_page + 5, last));

@@ -18,6 +18,7 @@
 #include "text/script.h"
 
 int load_request = 0;
+bool load_screen_left_by_keys = false;
 
 namespace {
 
@@ -63,11 +64,13 @@ void build(SlotScreen& s) {
     show_built_screen(s);
 }
 
+constexpr KitColor focus_color = kit_color(255, 214, 214);
+
 // A press on slot N's row: empty it (on its label) or load it; an empty slot
-// does nothing.
-void press_on_slot(SlotScreen& s, int n) {
+// does nothing. From the keys, erase says which of the two.
+void press_on_slot(SlotScreen& s, int n, bool by_keys = false, bool erase = false) {
     if (!s.used[n]) return;
-    if (mouse_in_delete_area(n)) {
+    if (by_keys ? erase : mouse_in_delete_area(n) != 0) {
         if (confirm(delete_question[n])) {
             write_empty_slot(n);
             wait_mouse_release();
@@ -104,6 +107,7 @@ void restore_scene() {
 void restore_music() {
     kit_delete_sound(bgm_sound);
     bgm_sound = kit_load_sound(bgm_path);
+    kit_set_sound_channel(bgm_sound, KIT_CHANNEL_MUSIC);
     kit_set_sound_volume(bgm_sound, 0);
     kit_play_sound(bgm_sound, KIT_PLAY_LOOP);
     fade_sound_in(bgm_sound, 3);
@@ -115,10 +119,22 @@ void open_load_screen() {
     SlotScreen s;
     capture_entry(s);
     build(s);
+    SlotKeys keys = slot_keys(focus_color);
+    load_screen_left_by_keys = false;
     for (;;) {
         pump_messages();
         if (!left_button_held()) {
             if (s.back) break;
+            read_slot_keys(s, keys);
+            if (keys.action == SlotKeyAction::back) {
+                s.back = load_screen_left_by_keys = true;
+                break;
+            }
+            if (keys.action == SlotKeyAction::choose || keys.action == SlotKeyAction::erase) {
+                press_on_slot(s, keys.slot, true, keys.action == SlotKeyAction::erase);
+                if (load_request != 0) break;
+                show_slot_focus(s, keys);
+            }
             continue;
         }
         int row = 0;
@@ -189,4 +205,7 @@ void restore_slot(int slot) {
     fade_in_scene();
 }
 
-void reset_load_state() { load_request = 0; }
+void reset_load_state() {
+    load_request = 0;
+    load_screen_left_by_keys = false;
+}

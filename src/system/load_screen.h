@@ -4,6 +4,9 @@
 extern int load_request;  // 0, or the slot 1..3 the page loop is to restore
 
 void open_load_screen();
+// The last load screen was left by a key (the menu then shows again at once;
+// after the back button it stays up until the next press).
+extern bool load_screen_left_by_keys;
 void restore_slot(int slot);
 // Restore's reading of the slot's files: the state, its script (loaded, the
 // frame presented), the resume position brought inside it, the page record.

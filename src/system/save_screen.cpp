@@ -53,9 +53,14 @@ constexpr const char* save_question[4] = {"", text_save_question_1, text_save_qu
 constexpr const char* delete_question[4] = {"", text_save_delete_question_1, text_save_delete_question_2,
                                            text_save_delete_question_3};
 
+constexpr KitColor focus_color = kit_color(200, 214, 255);
+
 // A press on slot N's row: empty it (on its label, when used) or save into it.
-void press_on_slot(SlotScreen& s, int n) {
-    if (mouse_in_delete_area(n) && s.used[n]) {
+// From the keys, erase says which of the two.
+void press_on_slot(SlotScreen& s, int n, bool by_keys = false, bool erase = false) {
+    const bool on_label = by_keys ? erase : mouse_in_delete_area(n) != 0;
+    if (by_keys && erase && !s.used[n]) return;
+    if (on_label && s.used[n]) {
         if (confirm(delete_question[n])) {
             s.write_failed = write_empty_slot(n) != 0;
             build(s);
@@ -74,9 +79,18 @@ void open_save_screen() {
     SlotScreen s;
     capture_entry(s);
     build(s);
+    SlotKeys keys = slot_keys(focus_color);
     while (!s.back) {
         pump_messages();
-        if (!left_button_held()) continue;
+        if (!left_button_held()) {
+            read_slot_keys(s, keys);
+            if (keys.action == SlotKeyAction::back) s.back = true;
+            if (keys.action == SlotKeyAction::choose || keys.action == SlotKeyAction::erase) {
+                press_on_slot(s, keys.slot, true, keys.action == SlotKeyAction::erase);
+                show_slot_focus(s, keys);
+            }
+            continue;
+        }
         int row = 0;
         for (int n = 1; n <= 3 && row == 0; ++n)
             if (mouse_in_slot_row(n)) row = n;

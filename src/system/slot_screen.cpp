@@ -72,3 +72,53 @@ void close_slot_screen(SlotScreen& s) {
     kit_delete_image(s.screen);
     s.entry_capture = s.screen = -1;
 }
+
+namespace {
+
+constexpr int slot_row_top[4] = {0, 70, 230, 370};
+
+}  // namespace
+
+SlotKeys slot_keys(KitColor mark) {
+    SlotKeys k;
+    k.focus.count = 4;
+    k.mark = mark;
+    return k;
+}
+
+void show_slot_focus(const SlotScreen& s, const SlotKeys& k) {
+    kit_set_draw_target(KIT_BACK_BUFFER);
+    kit_set_blend(KIT_BLEND_ALPHA, 255);
+    kit_draw_image(0, 0, s.screen, 0);
+    if (k.focus.shown) {
+        if (k.focus.index < 3) {
+            const int top = slot_row_top[k.focus.index + 1];
+            draw_focus_frame(230, top, 750, top + 120, k.mark);
+        } else {
+            draw_focus_frame(565, 530, 713, 573, k.mark);
+        }
+    }
+    present_frame();
+}
+
+void read_slot_keys(SlotScreen& s, SlotKeys& k) {
+    k.action = SlotKeyAction::none;
+    k.slot = 0;
+    read_presses();
+    if (pressed(Press::back)) {
+        k.action = SlotKeyAction::back;
+        return;
+    }
+    const int slot = k.focus.index < 3 ? k.focus.index + 1 : 0;
+    if (k.focus.shown && pressed(Press::erase) && slot != 0) {
+        k.action = SlotKeyAction::erase;
+        k.slot = slot;
+        return;
+    }
+    if (focus_chosen(k.focus)) {
+        k.action = slot != 0 ? SlotKeyAction::choose : SlotKeyAction::back;
+        k.slot = slot;
+        return;
+    }
+    if (update_focus(k.focus, FocusAxis::vertical)) show_slot_focus(s, k);
+}

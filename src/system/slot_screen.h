@@ -2,6 +2,8 @@
 // capture of the screen they open over, and their fade in.
 #pragma once
 
+#include "platform/kit.h"
+#include "system/key_focus.h"
 #include "system/save_files.h"
 
 constexpr int slot_text_y[4] = {0, 134, 291, 439};   // slot text and "Delete" label
@@ -40,3 +42,19 @@ void start_build(SlotScreen& s, const char* picture_path);
 // and waits for a held button to be released.
 void show_built_screen(SlotScreen& s);
 void close_slot_screen(SlotScreen& s);
+
+// What the keys chose on a slot screen: the focus goes through the three
+// slots and the back button; Return chooses, Delete empties the focused
+// slot, Escape goes back.
+enum class SlotKeyAction { none, choose, erase, back };
+struct SlotKeys {
+    KeyFocus focus;
+    KitColor mark = 0;  // the mark's colour, the screen's own
+    SlotKeyAction action = SlotKeyAction::none;
+    int slot = 0;  // for choose and erase; 0 for the back button
+};
+SlotKeys slot_keys(KitColor mark);
+// Reads the presses of one pass into k (redrawing the mark when it moved).
+void read_slot_keys(SlotScreen& s, SlotKeys& k);
+// The built screen again, with the mark where the keys have it (after a dialog).
+void show_slot_focus(const SlotScreen& s, const SlotKeys& k);

@@ -11,6 +11,7 @@
 #include "app/timing.h"
 #include "commands/dispatch.h"
 #include "platform/kit.h"
+#include "system/key_focus.h"
 #include "system/menu.h"
 #include "text/page_loop.h"
 #include "text/reader_modes.h"
@@ -111,38 +112,20 @@ void draw_comma(int x, int y, const char* text) {
 }
 
 // Restores what lay under the character, then lays the glyph over it at alpha.
-void draw_over_backing(int x, int y, int alpha) {
+void draw_over_backing(int x, int y, int alpha, int image, int w, int h, int backing) {
     kit_set_blend(KIT_BLEND_PREMULTIPLIED, 255);
-    kit_draw_image(x, y, glyph_backing, 0);
+    kit_draw_image(x, y, backing, 0);
     kit_set_blend(KIT_BLEND_PREMULTIPLIED, alpha);
-    kit_draw_image_part(x + 2, y + 2, 0, 0, 40, 40, glyph_surface, 1);
+    kit_draw_image_part(x + 2, y + 2, 0, 0, w, h, image, 1);
 }
 
-// Every other character, faded in over six presented frames (three at the
-// fast text speed: every other step). The left button hurries the fade (no
-// presents); left Shift, Ctrl and the instant speed skip it.
+// Every other character, faded in over six presented frames.
 void draw_ordinary(int x, int y, const char* text) {
     kit_set_draw_target(text_layer);
     kit_draw_text_font(x, y, white, glyph_font, "%s", text);
-    // The backing comes from the back buffer, not from the last presented
-    // frame: ruby drawn just before this character, and characters set with
-    // left Shift held, are not presented yet, and restoring an older picture
-    // over them would wipe them off the screen.
-    kit_set_draw_target(KIT_BACK_BUFFER);
-    kit_copy_target_to_image(x, y, x + 50, y + 50, glyph_backing);
     kit_set_draw_target(glyph_surface);
     kit_draw_text_font(0, 0, white, glyph_font, "%s", text);
-    kit_set_draw_target(KIT_BACK_BUFFER);
-    if (!set_at_once()) {
-        const bool fast = fast_text();
-        for (int step = 0, alpha = 0; alpha <= 75; ++step, alpha += 15) {
-            if (fast && step % 2 == 0) continue;  // each step redraws the backing, so skipping one leaves no trace
-            draw_over_backing(x, y, alpha);
-            present_unless_left_button();
-        }
-    }
-    draw_over_backing(x, y, 255);
-    if (!set_at_once()) present_and_look();
+    fade_in_glyph_image(x, y, glyph_surface, 40, 40, glyph_backing);
 }
 
 }  // namespace
@@ -187,10 +170,55 @@ void record_page_start(int pos) {
     page_bg_path[sizeof page_bg_path - 1] = '\0';
 }
 
-void draw_glyph(int x, int y) {
+// Faded in over six presented frames (three at the fast text speed: every
+// other step). The left button hurries the fade (no presents); left Shift,
+// Ctrl and the instant speed skip it.
+void fade_in_glyph_image(int x, int y, int image, int w, int h, int backing) {
+    // The backing comes from the back buffer, not from the last presented
+    // frame: ruby drawn just before this character, and characters set with
+    // left Shift held, are not presented yet, and restoring an older picture
+    // over them would wipe them off the screen.
+    kit_set_draw_target(KIT_BACK_BUFFER);
+    kit_copy_target_to_image(x, y, x + w + 10, y + h + 10, backing);
+    if (!set_at_once()) {
+        const bool fast = fast_text();
+        for (int step = 0, alpha = 0; alpha <= 75; ++step, alpha += 15) {
+            if (fast && step % 2 == 0) continue;  // each step redraws the backing, so skipping one leaves no trace
+            draw_over_backing(x, y, alpha, image, w, h, backing);
+            present_unless_left_button();
+        }
+    }
+    draw_over_backing(x, y, 255, image, w, h, backing);
+    if (!set_at_once()) present_and_look();
+}
+
+void begin_glyph() {
     ++chars_since_wait;
     prepare();
     if (column_x == 740 && row_y == 30) record_page_start(script_pos);
+}
+
+void finish_glyph() {
+    take_auto_key_press();  // also when nothing was presented
+    // Resting the pointer on the left edge opens the menu; no click needed.
+    if (mouse_in_rect(0, 0, 60, 650)) {
+        open_system_menu();
+        resync_auto_key();
+        return;
+    }
+    // So do Escape and a pad's Start (and M mutes) between any two characters.
+    read_presses();
+    if (pressed(Press::mute)) toggle_mute();
+    if (pressed(Press::menu)) {
+        open_system_menu();
+        resync_auto_key();
+    }
+}
+
+void present_glyph() { present_unless_left_button(); }
+
+void draw_glyph(int x, int y) {
+    begin_glyph();
     const ScriptCell& cell = script_cell(script_pos);
     const char* text = cell_text(cell);
     int derived = -1;
@@ -202,12 +230,7 @@ void draw_glyph(int x, int y) {
         case GlyphClass::ordinary: draw_ordinary(x, y, text); break;
     }
     kit_delete_image(derived);
-    take_auto_key_press();  // also when nothing was presented
-    // Resting the pointer on the left edge opens the menu; no click needed.
-    if (mouse_in_rect(0, 0, 60, 650)) {
-        open_system_menu();
-        resync_auto_key();
-    }
+    finish_glyph();
 }
 
 void reset_glyph_state() {

@@ -29,3 +29,14 @@ void record_page_start(int pos);
 // loop keeps column_x and row_y at the same place.
 void draw_glyph(int x, int y);
 void reset_glyph_state();
+
+// The steps every way of setting a character shares. begin_glyph counts the
+// character, clears the scratch surfaces and records a page start at the
+// page's first place; finish_glyph looks for the A key and the menu strip.
+void begin_glyph();
+void finish_glyph();
+// Presents the frame unless the left button is held.
+void present_glyph();
+// Fades the w x h corner of image in at (x + 2, y + 2) on the back buffer over
+// what lies there, kept in backing ((w + 10) x (h + 10)), and presents.
+void fade_in_glyph_image(int x, int y, int image, int w, int h, int backing);

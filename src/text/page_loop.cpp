@@ -5,11 +5,14 @@
 #include "text/page_loop.h"
 
 #include "app/layers.h"
+#include "app/options.h"
 #include "app/timing.h"
 #include "commands/dispatch.h"
 #include "platform/kit.h"
 #include "system/load_screen.h"
 #include "text/glyph.h"
+#include "text/jlreq_glyphs.h"
+#include "text/kinsoku.h"
 #include "text/page_steps.h"
 #include "text/read_record.h"
 #include "text/ruby.h"
@@ -27,6 +30,31 @@ constexpr int pause_ms = 500;
 
 // The places the loop moves between; window_gone ends it.
 enum class Label { page_top, load_check, column_top, place, step, next_place, next_column, end_of_page, window_gone };
+
+// In the Japanese typesetting mode: the cell that begins the next column, as
+// measured at the column's top; 0 when the column ends by itself.
+int jlreq_break = 0;
+
+bool at_jlreq_break() { return jlreq_typesetting() && jlreq_break > 0 && script_pos == jlreq_break; }
+
+// A unit of the typesetting mode: the column's break, the hanging place
+// (、 。 only) and runs that take more than one place.
+Label set_jlreq_unit(const ScriptCell& cell) {
+    if (at_jlreq_break()) return Label::next_column;
+    const int row = (row_y - first_place) / place_step;
+    if (row == jlreq_column_places) {
+        if (!hangs_below_column(cell)) return Label::next_column;
+        draw_jlreq_unit(column_x, row_y, {JlreqUnitKind::character, script_pos, script_pos + 1, 1});
+        ++script_pos;
+        return Label::next_place;
+    }
+    const JlreqUnit unit = jlreq_unit(script_pos, jlreq_column_places - row, jlreq_break);
+    if (unit.places == 0 || row + unit.places > jlreq_column_places) return Label::next_column;
+    draw_jlreq_unit(column_x, row_y, unit);
+    script_pos = unit.end;
+    row_y += place_step * (unit.places - 1);
+    return Label::next_place;
+}
 
 bool load_requested() { return load_request >= 1 && load_request <= 3; }
 
@@ -66,7 +94,12 @@ Label step() {
         script_pos = 1;
         return Label::load_check;
     }
-    const PageStep s = page_step(script_cell(script_pos), row_y == hanging_place);
+    const ScriptCell& cell = script_cell(script_pos);
+    // The typesetting mode sets characters by units of its own.
+    if (jlreq_typesetting() && step_kind(cell) == StepKind::character) return set_jlreq_unit(cell);
+    // Where the typesetting mode breaks the column, a ruby moves on with its
+    // base as it does at the foot of a column.
+    const PageStep s = page_step(cell, row_y == hanging_place || at_jlreq_break());
     if (!s.taken) return label_after(s.then);
     switch (s.kind) {
         case StepKind::command: run_command(); break;
@@ -140,6 +173,7 @@ int page_loop() {
             case Label::load_check: at = load_check(); break;
             case Label::column_top:
                 row_y = first_place;
+                if (jlreq_typesetting()) jlreq_break = jlreq_column_break(script_pos);
                 at = Label::place;
                 break;
             case Label::place: at = place(); break;
@@ -157,4 +191,5 @@ void reset_page_loop_state() {
     row_y = first_place;
     restart_flag = 0;
     page_top_pos = 1;
+    jlreq_break = 0;
 }

@@ -33,7 +33,7 @@ bool may_hang(const ScriptCell& c) {
                               c.trail == 0x41 || c.trail == 0x42);
 }
 
-PageStep page_step(const ScriptCell& c, bool at_lowest_place) {
+PageStep page_step(const ScriptCell& c, bool at_column_end) {
     const StepKind kind = step_kind(c);
     auto taken = [kind](StepThen then) { return PageStep{kind, true, step_cells(kind), then}; };
     auto left = [kind](StepThen then) { return PageStep{kind, false, 0, then}; };
@@ -41,9 +41,9 @@ PageStep page_step(const ScriptCell& c, bool at_lowest_place) {
         case StepKind::end_mark: return left(StepThen::next_place);
         case StepKind::line_break: return taken(StepThen::next_column);
         case StepKind::ruby:
-            return at_lowest_place ? left(StepThen::next_column) : taken(StepThen::same_place);
+            return at_column_end ? left(StepThen::next_column) : taken(StepThen::same_place);
         case StepKind::character:
-            return !at_lowest_place || may_hang(c) ? taken(StepThen::next_place) : left(StepThen::next_place);
+            return !at_column_end || may_hang(c) ? taken(StepThen::next_place) : left(StepThen::next_place);
         default: return taken(StepThen::same_place);
     }
 }

@@ -44,13 +44,14 @@ enum class StepThen {
 struct PageStep {
     StepKind kind;
     // False when the cell is left where it is: the end mark, and a ruby or a
-    // character that may not stand in the lowest place (it begins the next
+    // character that may not stand at the column's end (it begins the next
     // column, a ruby together with its base).
     bool taken;
     int cells;  // the cells the step takes: step_cells(kind) when taken, else 0
     StepThen then;
 };
 
-// The step at cell c with the loop at a place; at_lowest_place is true in the
-// lowest place of a column, where only what may hang is set.
-PageStep page_step(const ScriptCell& c, bool at_lowest_place);
+// The step at cell c with the loop at a place; at_column_end is true where
+// the column has room only for what may hang: its lowest place, or where the
+// typesetting mode breaks it.
+PageStep page_step(const ScriptCell& c, bool at_column_end);

@@ -2,6 +2,7 @@
 #include "text/reader_modes.h"
 
 #include "app/options.h"
+#include "app/settings.h"
 #include "platform/kit.h"
 
 bool auto_mode = false;
@@ -12,6 +13,10 @@ namespace {
 
 constexpr const char* title_plain = "Velmora";
 constexpr const char* title_auto = "Velmora - AUTO";
+constexpr const char* title_mute = "Velmora - MUTE";
+constexpr const char* title_auto_mute = "Velmora - AUTO - MUTE";
+// Beyond this far the right trigger counts as held, as Ctrl does.
+constexpr int trigger_held = 16000;
 constexpr int auto_base_ms = 1000;     // the rest of every auto wait
 constexpr int auto_per_char_ms = 60;   // and more for every character set before it
 constexpr int auto_chars_limit = 1'000'000;  // keeps the delay inside an int
@@ -19,7 +24,15 @@ constexpr int auto_chars_limit = 1'000'000;  // keeps the delay inside an int
 }  // namespace
 
 bool skip_key_held() {
-    return (kit_key_held(KIT_KEY_LCONTROL) || kit_key_held(KIT_KEY_RCONTROL)) && kit_window_active();
+    return (kit_key_held(KIT_KEY_LCONTROL) || kit_key_held(KIT_KEY_RCONTROL) ||
+            kit_pad_axis(KIT_PAD_RIGHT_TRIGGER) > trigger_held) &&
+           kit_window_active();
+}
+
+// The title tells which of the reader's modes are on.
+void show_modes_in_title() {
+    kit_set_window_title(auto_mode ? (sound_muted ? title_auto_mute : title_auto)
+                                   : (sound_muted ? title_mute : title_plain));
 }
 
 bool sets_characters_at_once(bool left_shift_held) {
@@ -31,23 +44,34 @@ bool fast_text() { return app_options.text_speed == TextSpeed::fast; }
 void set_auto_mode(bool on) {
     if (on == auto_mode) return;
     auto_mode = on;
-    kit_set_window_title(on ? title_auto : title_plain);
+    show_modes_in_title();
+}
+
+void toggle_mute() {
+    sound_muted = !sound_muted;
+    apply_volumes();
+    show_modes_in_title();
+}
+
+// A on the keyboard, X on a pad.
+bool auto_key_held() {
+    return (kit_key_held(KIT_KEY_A) != 0 || (kit_pad_buttons() & KIT_PAD_X) != 0) && kit_window_active();
 }
 
 bool take_auto_key_press() {
-    const bool held = kit_key_held(KIT_KEY_A) != 0 && kit_window_active();
+    const bool held = auto_key_held();
     const bool pressed = held && !auto_key_was_held;
     auto_key_was_held = held;
     if (pressed) set_auto_mode(!auto_mode);
     return pressed;
 }
 
-void resync_auto_key() { auto_key_was_held = kit_key_held(KIT_KEY_A) != 0 && kit_window_active(); }
+void resync_auto_key() { auto_key_was_held = auto_key_held(); }
 
 int auto_delay_ms(int chars) {
     if (chars < 0) chars = 0;
     if (chars > auto_chars_limit) chars = auto_chars_limit;
-    return auto_base_ms + auto_per_char_ms * chars;
+    return auto_wait_ms(auto_base_ms + auto_per_char_ms * chars);
 }
 
 void reset_reader_modes_state() {

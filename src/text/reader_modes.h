@@ -8,7 +8,7 @@ extern bool auto_mode;          // on: the waits move on by themselves; the side
 extern int chars_since_wait;    // characters set by draw_glyph since the last wait began
 extern bool auto_key_was_held;  // A at the last look, so that one press toggles once
 
-// Either Ctrl, while the window is active.
+// Either Ctrl or a pad's right trigger, while the window is active.
 bool skip_key_held();
 // Characters are set without fade and without a present of their own: left
 // Shift held, Ctrl held, or the instant text speed.
@@ -17,7 +17,9 @@ bool sets_characters_at_once(bool left_shift_held);
 bool fast_text();
 
 void set_auto_mode(bool on);  // the window title says when it is on
-// True once for each new press of A, which toggles auto mode.
+// M: the sounds silenced or back; the title says so beside auto mode.
+void toggle_mute();
+// True once for each new press of A (a pad's X), which toggles auto mode.
 bool take_auto_key_press();
 // After a nested screen: A held through it is no new press.
 void resync_auto_key();

@@ -4,6 +4,7 @@
 #include "text/ruby.h"
 
 #include "app/layers.h"
+#include "app/options.h"
 #include "platform/kit.h"
 #include "text/glyph.h"
 #include "text/script.h"
@@ -83,19 +84,35 @@ void draw_rotated(const char* text, Point q) {
     kit_delete_image(t);
 }
 
-void draw_ruby_cell(int x, int y, int i, const ScriptCell& c) {
+// i is the ruby character's position: 0 or 1, or 0.5 for a single one
+// centred on its base.
+void draw_ruby_cell(int x, int y, double i, const ScriptCell& c) {
     const char* text = cell_text(c);
     switch (ruby_class(c)) {
-        case RubyClass::rotated: draw_rotated(text, {x + 29, y + 15 + 15 * i}); break;
-        case RubyClass::small_kana: draw_upright(text, 13, {x + 30, y + 14 * i}); break;
+        case RubyClass::rotated: draw_rotated(text, {x + 29, y + 15 + int(15 * i)}); break;
+        case RubyClass::small_kana: draw_upright(text, 13, {x + 30, y + int(14 * i)}); break;
         case RubyClass::comma: draw_upright(text, 27, {x + 30, y - 8}); break;
-        case RubyClass::ordinary: draw_upright(text, 14, {x + 28, y + 2 + 13 * i}); break;
+        case RubyClass::ordinary: draw_upright(text, 14, {x + 28, y + 2 + int(13 * i)}); break;
     }
+}
+
+bool is_blank(const ScriptCell& c) { return cell_is(c, 0x81, 0x40) || cell_is(c, ' ', 0); }
+
+// In the typesetting mode a reading of one character (the other cell blank)
+// stands centred beside its base; true when it was drawn so.
+bool draw_single_ruby(int x, int y, int first_cell) {
+    if (!jlreq_typesetting() || first_cell < 1 || first_cell + 1 > script_end) return false;
+    const ScriptCell& first = script_cell(first_cell);
+    const ScriptCell& second = script_cell(first_cell + 1);
+    if (is_blank(first) == is_blank(second)) return false;
+    draw_ruby_cell(x, y, 0.5, is_blank(first) ? second : first);
+    return true;
 }
 
 }  // namespace
 
 void draw_ruby(int x, int y, int first_cell) {
+    if (draw_single_ruby(x, y, first_cell)) return;
     for (int i = 0; i < 2; ++i) {
         // A script that ends inside the annotation has no ruby there: the
         // cells past the load would read as end marks and be drawn as such.

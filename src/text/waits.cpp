@@ -7,7 +7,10 @@
 // only after the ordinary inputs on each pass, so that a reader who uses none
 // of them waits exactly as before: Ctrl held moves on through pages already
 // read, A toggles auto mode (and counts as a key), auto mode moves on after a
-// rest, and the wheel opens the history (up) or moves on (down).
+// rest, and the wheel opens the history (up) or moves on (down). The keys and
+// pad buttons of the screens come last: Escape (or Start) opens the side
+// menu, F1 (or Back) the settings, H (or Y) hides the text, M mutes, PgUp
+// (or LB) opens the history; a pad's A moves on as Return does.
 #include "text/waits.h"
 
 #include "app/layers.h"
@@ -16,7 +19,9 @@
 #include "platform/kit.h"
 #include "system/history.h"
 #include "system/load_screen.h"
+#include "system/key_focus.h"
 #include "system/menu.h"
+#include "system/settings_screen.h"
 #include "text/read_record.h"
 #include "text/reader_modes.h"
 
@@ -100,19 +105,45 @@ bool aids_advance(WaitAids& aids) {
     return false;
 }
 
-// Opens the menu when the pointer rests on the left strip; true when the
-// menu left a load request behind.
-bool menu_left_load_request(WaitAids& aids) {
-    if (!mouse_in_rect(0, 0, 60, 650)) return false;
+// Opens the menu; true when it left a load request behind.
+bool menu_leaves_load_request(WaitAids& aids) {
     open_system_menu();
     after_nested_screen(aids);
     return load_request >= 1;
 }
 
-// Advance inputs held at this moment, 0 to 4.
+// Opens the menu when the pointer rests on the left strip; true when the
+// menu left a load request behind.
+bool menu_left_load_request(WaitAids& aids) {
+    if (!mouse_in_rect(0, 0, 60, 650)) return false;
+    return menu_leaves_load_request(aids);
+}
+
+// The keys and pad buttons that open something from a wait; true when the
+// menu opened so left a load request behind.
+bool keys_left_load_request(WaitAids& aids) {
+    read_presses();
+    if (pressed(Press::menu)) return menu_leaves_load_request(aids);
+    if (pressed(Press::mute)) toggle_mute();
+    if (pressed(Press::settings)) {
+        open_settings_screen();
+        after_nested_screen(aids);
+    } else if (pressed(Press::hide)) {
+        hide_text_at_wait();
+        after_nested_screen(aids);
+    } else if (pressed(Press::page_back)) {
+        open_history_from_wait();
+        after_nested_screen(aids);
+    }
+    return false;
+}
+
+bool pad_a_held() { return (kit_pad_buttons() & KIT_PAD_A) != 0; }
+
+// Advance inputs held at this moment, 0 to 5.
 int input_count() {
     return key_held(KIT_KEY_NUMPAD_ENTER) + key_held(KIT_KEY_RETURN) + key_held(KIT_KEY_SPACE) +
-           left_button_held();
+           left_button_held() + pad_a_held();
 }
 
 enum class CountWait { changed, load, advanced };
@@ -131,6 +162,7 @@ CountWait wait_count_change(int reference, int& count, WaitAids& aids) {
         if (menu_left_load_request(aids)) return CountWait::load;
         count = input_count();
         if (count == reference && aids_advance(aids)) return CountWait::advanced;
+        if (count == reference && keys_left_load_request(aids)) return CountWait::load;
     }
     return CountWait::changed;
 }
@@ -159,10 +191,11 @@ void wait_click() {
             ignore_aids();
             continue;
         }
-        if (key_held(KIT_KEY_NUMPAD_ENTER) || key_held(KIT_KEY_RETURN)) return;
+        if (key_held(KIT_KEY_NUMPAD_ENTER) || key_held(KIT_KEY_RETURN) || pad_a_held()) return;
         if (key_held(KIT_KEY_SPACE) || left_button_held()) advance = true;
         if (menu_left_load_request(aids)) return;
         if (!advance && aids_advance(aids)) return;
+        if (!advance && keys_left_load_request(aids)) return;
     }
     wait_release();
 }

@@ -55,6 +55,8 @@ TEST(CommandLine, ReadsEveryOptionInEitherSpelling) {
         {{"--text-speed", "fast"}, with([](AppOptions& o) { o.text_speed = TextSpeed::fast; })},
         {{"--text-speed=instant"}, with([](AppOptions& o) { o.text_speed = TextSpeed::instant; })},
         {{"--text-speed", "normal"}, AppOptions{}},
+        {{"--typesetting=jlreq"}, with([](AppOptions& o) { o.typesetting = Typesetting::jlreq; })},
+        {{"--typesetting", "exact"}, AppOptions{}},
         // Options after the folder; "--" lets a folder start with '-'; a lone
         // "-" is a folder name, not an option.
         {{"/games/a", "--scale", "3"}, with([](AppOptions& o) { o.game_dir = "/games/a", o.scale = 3; })},
@@ -74,6 +76,7 @@ TEST(CommandLine, ReadsEveryOptionInEitherSpelling) {
         EXPECT_EQ(line.options.verbose, c.want.verbose);
         EXPECT_EQ(line.options.skip_unread, c.want.skip_unread);
         EXPECT_EQ(line.options.text_speed, c.want.text_speed);
+        EXPECT_EQ(line.options.typesetting, c.want.typesetting);
     }
 }
 
@@ -109,6 +112,7 @@ TEST(CommandLine, MisuseNamesTheProblemOnOneLine) {
         {{"--scale="}, "velmora: --scale needs a whole number from 1 to 8, not ''"},
         {{"--text-speed", "slow"}, "velmora: --text-speed needs normal, fast or instant, not 'slow'"},
         {{"--text-speed"}, "velmora: --text-speed needs a value"},
+        {{"--typesetting", "JLReq"}, "velmora: --typesetting needs exact or jlreq, not 'JLReq'"},
         {{"--verbose=yes"}, "velmora: --verbose takes no value"},
         {{"a", "b"}, "velmora: one game folder only: 'a' and 'b'"},
         {{"a", "--", "b"}, "velmora: one game folder only: 'a' and 'b'"},
@@ -128,7 +132,7 @@ TEST(CommandLine, HelpListsEveryOption) {
     const std::string help = help_text();
     EXPECT_EQ(help.rfind("Usage: velmora [OPTIONS] [GAME_DIR]\n", 0), 0u);
     for (const char* option : {"-f, --fullscreen", "--windowed", "--scale N", "--text-speed SPEED",
-                               "--skip-unread", "--verbose", "-h, --help", "--version"})
+                               "--typesetting MODE", "--skip-unread", "--verbose", "-h, --help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(std::string(usage_line()).rfind("Usage: velmora [OPTIONS] [GAME_DIR]", 0), 0u);
 }

@@ -699,3 +699,42 @@ TEST_F(Sound, ThirtyMinutesOfWavCostsItsFileSize) {
     EXPECT_LE(headless_sound_bytes(h), file_bytes + (64 << 10));
     kit_delete_sound(h);
 }
+
+namespace {
+
+// The reader's channel gains: music (marked so by the engine) at 50 % is
+// half of today's samples, effects beside it unchanged, 100 % exactly
+// today's samples, 0 % silence; a change reaches voices already sounding.
+TEST_F(Sound, ChannelGainScalesItsOwnChannelOnly) {
+    const std::string tone = sine("tone.wav", 48000, 2, 1.0);
+    auto render_both = [&](float music_gain, std::vector<float>& music, std::vector<float>& effect) {
+        kit_set_channel_gain(KIT_CHANNEL_MUSIC, music_gain);
+        for (int channel : {KIT_CHANNEL_MUSIC, KIT_CHANNEL_EFFECTS}) {
+            const int h = kit_load_sound(tone.c_str());
+            kit_set_sound_channel(h, channel);
+            kit_play_sound(h, KIT_PLAY_BACK);
+            (channel == KIT_CHANNEL_MUSIC ? music : effect) = render(4800, 512);
+            kit_delete_sound(h);
+        }
+    };
+    std::vector<float> music_full, effect_full, music_half, effect_half, music_none, effect_none;
+    render_both(1.0f, music_full, effect_full);
+    render_both(0.5f, music_half, effect_half);
+    render_both(0.0f, music_none, effect_none);
+    EXPECT_EQ(music_full, effect_full);  // 100 %: bit for bit what an effect gives
+    EXPECT_EQ(effect_half, effect_full);
+    ASSERT_EQ(music_half.size(), music_full.size());
+    for (size_t i = 0; i < music_full.size(); ++i) ASSERT_NEAR(music_half[i], 0.5f * music_full[i], 1e-6f) << i;
+    EXPECT_EQ(peak(music_none), 0.0f);
+
+    kit_set_channel_gain(KIT_CHANNEL_MUSIC, 1.0f);
+    const int h = kit_load_sound(tone.c_str());
+    kit_set_sound_channel(h, KIT_CHANNEL_MUSIC);
+    kit_play_sound(h, KIT_PLAY_LOOP);
+    kit_set_channel_gain(KIT_CHANNEL_MUSIC, 0.0f);
+    EXPECT_EQ(peak(render(4800, 512)), 0.0f);
+    kit_set_channel_gain(KIT_CHANNEL_MUSIC, 7.0f);  // clamped: never louder than the script asks
+    EXPECT_EQ(kit_channel_gain(KIT_CHANNEL_MUSIC), 1.0f);
+}
+
+}  // namespace

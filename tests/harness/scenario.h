@@ -28,6 +28,9 @@ public:
         // folder that cannot be written) stays in the scratch folder too.
         if (const char* old = std::getenv("XDG_DATA_HOME")) old_xdg_ = old, had_xdg_ = true;
         setenv("XDG_DATA_HOME", (dir_ / "xdg").c_str(), 1);
+        // And the reader's settings.
+        if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_config_ = old, had_config_ = true;
+        setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
         headless_reset();
         engine_reset();
     }
@@ -37,6 +40,10 @@ public:
             setenv("XDG_DATA_HOME", old_xdg_.c_str(), 1);
         else
             unsetenv("XDG_DATA_HOME");
+        if (had_config_)
+            setenv("XDG_CONFIG_HOME", old_config_.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
         std::error_code ec;
         std::filesystem::current_path(old_dir_, ec);
         std::filesystem::remove_all(dir_, ec);
@@ -79,4 +86,6 @@ private:
     std::filesystem::path dir_;
     std::string old_xdg_;
     bool had_xdg_ = false;
+    std::string old_config_;
+    bool had_config_ = false;
 };

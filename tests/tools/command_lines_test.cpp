@@ -56,6 +56,8 @@ TEST(ToolCommandLines, HelpAndMisuse) {
         {"velmora-proof", proof_command, {"--scale=2"}, "--scale takes a number above 0 and at most 1"},
         {"velmora-proof", proof_command, {"--max-pages"}, "--max-pages needs a number"},
         {"velmora-proof", proof_command, {"--frames=1"}, "--frames takes no value"},
+        {"velmora-proof", proof_command, {"--typesetting"}, "--typesetting needs exact or jlreq"},
+        {"velmora-proof", proof_command, {"--typesetting=JLREQ"}, "--typesetting takes exact or jlreq"},
         {"velmora-proof", proof_command, {"-ho"}, nullptr},  // the help comes before -o's missing value
         {"velmora-proof", proof_command, {"-fh"}, "unknown option '-f'"},
         {"velmora-convert", convert_command, {"a.txt", "--help"}, nullptr},

@@ -190,6 +190,22 @@ const Pages SECOND = {
     "　――ただいま。\n"
     "　七年ぶりに、ちゃんとそう言えた気がした。\n",
 
+    // Autumn: modern prose with brackets of every kind, numbers, a line of
+    // French, for the typesetting mode to set (velmora --typesetting=jlreq).
+    "　十月のある晩、東京の会社からメールが届いた。\n"
+    "　件名：【重要】《秋の人事について》。\n"
+    "「〈戻る〉か、〈残る〉か――返事は11月12日まで、か」\n"
+    "　本文の下には〔自動送信〕とあり、［返信不要］とも書いてある。\n"
+    "　のぞきこんだ凪が「“重要”なのに‘返信不要’かよ！？」と笑った。\n"
+    "　わたしはパソコンを閉じて、窓辺の風鈴を見上げた。\n",
+
+    "　その晩、祖母が古い絵はがきを見せてくれた。\n"
+    "　裏には、きれいな字でJe ne sais pas pourquoi, mais la mer me manque.とある。\n"
+    "「ええと……海が恋しい、って書いてある」と、わたしはゆっくりと読んで聞かせた。\n"
+    "「えっ!?　おばあちゃん、フランス語の手紙なんかもらうの」\n"
+    "　時計は22時、気温は13度。1998年の消印だった。\n"
+    "　答え＝風の中・波の音。わたしは、返事を書くことにした。\n",
+
     "[bgm_fade.com][black_01.com]"
     "　\n\n\n\n\n\n"
     "　　　　　　風鈴の鳴る町\n"

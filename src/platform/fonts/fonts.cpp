@@ -19,6 +19,7 @@
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 #include "platform/fonts/sjis.h"
+#include "platform/fonts/vertical_forms.h"
 
 namespace {
 
@@ -39,6 +40,10 @@ struct Font {
     bool premultiplied = false;  // as selected when the font was made
     std::unordered_map<uint16_t, std::unique_ptr<Glyph>> glyphs;
     int rasterised = 0;
+    // Vertical setting: each character is shaped once, its form kept here.
+    VerticalShaper shaper;
+    std::unordered_map<uint16_t, std::unique_ptr<Glyph>> vertical_glyphs;
+    int shaped = 0;
     ~Font() { raster_font_close(raster); }
 };
 
@@ -109,6 +114,17 @@ Glyph& glyph_of(Font& font, uint16_t code) {
         slot = std::make_unique<Glyph>();
         slot->bitmap = raster_glyph(font.raster, sjis_to_unicode(code), sjis_is_wide(code));
         ++font.rasterised;
+    }
+    return *slot;
+}
+
+Glyph& vertical_glyph_of(Font& font, uint16_t code) {
+    auto& slot = font.vertical_glyphs[code];
+    if (!slot) {
+        slot = std::make_unique<Glyph>();
+        const uint32_t index = font.shaper.vertical_glyph(font.raster.face, sjis_to_unicode(code));
+        slot->bitmap = raster_glyph_index(font.raster, index, sjis_is_wide(code));
+        ++font.shaped;
     }
     return *slot;
 }
@@ -247,6 +263,34 @@ void kit_draw_text_edge(int x, int y, KitColor color, KitColor edge, const char*
     va_end(args);
 }
 
+void kit_draw_char_vertical(int x, int y, KitColor color, int font, const char* character) {
+    Font* f = font == FONT_DEFAULT ? nullptr : font_of(font);
+    if (!f || !character || kit_drawing_skipped) return;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(character);
+    const SjisChar c = sjis_next(p, p + std::strlen(character));
+    if (c.code == 0 || *p == 0) return;
+    Glyph& g = vertical_glyph_of(*f, c.code);
+    if (g.bitmap.w == 0) return;
+    // A form narrower than the square (a half-width character) is centred across it.
+    const int pen = x + (f->raster.size - g.bitmap.advance) / 2;
+    compose(g, color, kit_color(0, 0, 0), f->premultiplied);
+    raster_blit(g.image, 0, 0, g.image.w, g.image.h, pen + g.bitmap.left, y + f->raster.ascent + g.bitmap.top, true);
+}
+
+int kit_text_width(int font, const char* text) {
+    Font* f = font_of(font);
+    if (!f || !text) return 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* end = p + std::strlen(text);
+    int width = 0;
+    while (p < end) {
+        const SjisChar c = sjis_next(p, end);
+        p += c.length;
+        if (c.code != 0) width += glyph_of(*f, c.code).bitmap.advance;
+    }
+    return width;
+}
+
 // ---------------------------------------------------------------- for tests and benchmarks
 
 GlyphView font_glyph(int font, uint16_t code, KitColor color, KitColor edge) {
@@ -269,4 +313,9 @@ int font_ascent(int font) {
 int font_rasterised_count(int font) {
     Font* f = font_of(font);
     return f ? f->rasterised : 0;
+}
+
+int font_shaped_count(int font) {
+    Font* f = font_of(font);
+    return f ? f->shaped : 0;
 }

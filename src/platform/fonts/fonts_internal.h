@@ -22,3 +22,5 @@ GlyphView font_glyph(int font, uint16_t code, KitColor color, KitColor edge);
 int font_ascent(int font);
 // Characters rasterised so far by a font (a cache hit adds none).
 int font_rasterised_count(int font);
+// Characters shaped for vertical setting so far by a font (each once).
+int font_shaped_count(int font);

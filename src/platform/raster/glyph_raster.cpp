@@ -123,9 +123,13 @@ void raster_font_close(RasterFont& font) {
 }
 
 GlyphBitmap raster_glyph(const RasterFont& font, uint32_t codepoint, bool wide) {
+    if (!font.face) return GlyphBitmap{};
+    return raster_glyph_index(font, FT_Get_Char_Index(font.face, codepoint), wide);
+}
+
+GlyphBitmap raster_glyph_index(const RasterFont& font, uint32_t index, bool wide) {
     GlyphBitmap g;
     if (!font.face) return g;
-    FT_UInt index = FT_Get_Char_Index(font.face, codepoint);
     g.advance = advance_of(font, index, wide);
     if (index == 0 || !render_mono(font, index)) return g;
     collect_coverage(font.face->glyph, raster_scale(font), g);

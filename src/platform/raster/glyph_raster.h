@@ -33,3 +33,5 @@ void raster_font_close(RasterFont& font);
 // Rasterises one character; an empty image (w == 0) for a character the face
 // lacks or that has no ink, with the advance it still takes.
 GlyphBitmap raster_glyph(const RasterFont& font, uint32_t codepoint, bool wide);
+// The same for a glyph of the face by its index (a form chosen by shaping).
+GlyphBitmap raster_glyph_index(const RasterFont& font, uint32_t index, bool wide);

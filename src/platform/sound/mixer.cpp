@@ -35,6 +35,7 @@ struct Voice {
     double position = 0;  // frames into the sound, within the loop
     int64_t rounds = 0;   // times a looping voice went back to its start
     float gain = 1;
+    int channel = 0;  // KitChannel
     bool loop = false;
     bool sounding = false;
 };
@@ -46,6 +47,17 @@ struct Mixer {
 };
 
 Mixer mixer;
+
+// The reader's gain per channel. A voice's samples are multiplied by its own
+// gain and then by the factors of its channel; at 1 a factor is skipped, so a
+// channel left at full gain gives exactly the samples it always gave. Further
+// factors (a dip of the music under something else) multiply in here too.
+float channel_gains[KIT_CHANNELS] = {1.0f, 1.0f};
+
+float voice_gain(const Voice& v) {
+    const float channel = v.channel >= 0 && v.channel < KIT_CHANNELS ? channel_gains[v.channel] : 1.0f;
+    return channel == 1.0f ? v.gain : v.gain * channel;
+}
 
 class AudioLock {
 public:
@@ -82,7 +94,7 @@ bool mix_voice(Voice& v, float* out, int frames, int device_rate) {
     const int64_t n = stream.sound().frames();
     if (n <= 0) return false;
     const double step = double(stream.sound().rate) / device_rate;
-    const float gain = v.gain;
+    const float gain = voice_gain(v);
     double pos = v.position;
     int i = 0;
     while (i < frames) {
@@ -169,7 +181,7 @@ bool mixer_running() {
     return mixer.rate > 0;
 }
 
-uint64_t mixer_play(int sound, std::shared_ptr<const SoundData> data, float gain, bool loop) {
+uint64_t mixer_play(int sound, std::shared_ptr<const SoundData> data, float gain, bool loop, int channel) {
     if (!data || !mixer_running()) return 0;
     std::unique_ptr<SoundStream> stream = SoundStream::open(std::move(data), loop);
     if (!stream) return 0;
@@ -186,6 +198,7 @@ uint64_t mixer_play(int sound, std::shared_ptr<const SoundData> data, float gain
     v.position = 0;
     v.rounds = 0;
     v.gain = gain;
+    v.channel = channel;
     v.loop = loop;
     v.sounding = true;
     return v.id;
@@ -216,6 +229,29 @@ void mixer_set_gain(int sound, float gain) {
     for (Voice& v : mixer.voices) {
         if (v.sound == sound) v.gain = gain;
     }
+}
+
+void mixer_set_channel(int sound, int channel) {
+    AudioLock lock;
+    for (Voice& v : mixer.voices) {
+        if (v.sound == sound) v.channel = channel;
+    }
+}
+
+void mixer_set_channel_gain(int channel, float gain) {
+    if (channel < 0 || channel >= KIT_CHANNELS) return;
+    if (!(gain >= 0.0f)) gain = 0.0f;  // NaN too
+    AudioLock lock;
+    channel_gains[channel] = std::min(gain, 1.0f);
+}
+
+float mixer_channel_gain(int channel) {
+    return channel >= 0 && channel < KIT_CHANNELS ? channel_gains[channel] : 1.0f;
+}
+
+void mixer_reset_channels() {
+    AudioLock lock;
+    for (float& g : channel_gains) g = 1.0f;
 }
 
 int mixer_sounding(int sound) {

@@ -21,11 +21,18 @@ bool mixer_running();
 // Starts a sound from its first frame; the voice's id, or 0 when no device is
 // running and so nothing can sound (or no decoder could be made for it).
 // Makes the voice's decoder before it takes the lock.
-uint64_t mixer_play(int sound, std::shared_ptr<const SoundData> data, float gain, bool loop);
+uint64_t mixer_play(int sound, std::shared_ptr<const SoundData> data, float gain, bool loop, int channel = 0);
 bool mixer_voice_sounding(uint64_t voice);
 void mixer_stop(int sound);                 // every voice of the sound
 void mixer_set_gain(int sound, float gain);  // every voice of the sound, at once
 int mixer_sounding(int sound);               // voices of the sound sounding now
+void mixer_set_channel(int sound, int channel);  // every voice of the sound, at once
+// A channel's gain, over every voice on it; kept across mixer_open and
+// mixer_close (the reader's volume outlives a device), back to 1 by
+// mixer_reset_channels.
+void mixer_set_channel_gain(int channel, float gain);
+float mixer_channel_gain(int channel);
+void mixer_reset_channels();
 // Whether any voice sounds now (no lock: for the provider's own thread).
 bool mixer_any_sounding();
 

@@ -23,6 +23,7 @@ constexpr int WAIT_SLACK_MS = 1000;
 struct Sound {
     std::shared_ptr<const SoundData> data;
     int volume = FULL_VOLUME;  // as last set
+    int channel = KIT_CHANNEL_EFFECTS;
 };
 
 struct SoundState {
@@ -106,7 +107,7 @@ int kit_load_sound(const char* path) {
 void kit_play_sound(int handle, int mode) {
     Sound* s = sound_of(handle);
     if (!s) return;
-    uint64_t voice = mixer_play(handle, s->data, gain_of(s->volume), mode == KIT_PLAY_LOOP);
+    uint64_t voice = mixer_play(handle, s->data, gain_of(s->volume), mode == KIT_PLAY_LOOP, s->channel);
     if (mode == KIT_PLAY_WAIT) wait_for(voice, *s->data);
 }
 
@@ -116,6 +117,16 @@ void kit_set_sound_volume(int handle, int volume) {
     s->volume = volume;
     mixer_set_gain(handle, gain_of(volume));
 }
+
+void kit_set_sound_channel(int handle, int channel) {
+    Sound* s = sound_of(handle);
+    if (!s || channel < 0 || channel >= KIT_CHANNELS) return;
+    s->channel = channel;
+    mixer_set_channel(handle, channel);
+}
+
+void kit_set_channel_gain(int channel, float gain) { mixer_set_channel_gain(channel, gain); }
+float kit_channel_gain(int channel) { return mixer_channel_gain(channel); }
 
 void kit_stop_sound(int handle) {
     if (sound_of(handle)) mixer_stop(handle);

@@ -1,5 +1,5 @@
 // velmora-proof [GAME_DIR] [-o OUT_DIR] [--script FILE] [--scale F] [--frames]
-// [--max-pages N] [--verbose]: every page of a game as a picture, and a
+// [--max-pages N] [--typesetting MODE] [--verbose]: every page of a game as a picture, and a
 // contact sheet of them all.
 #include <unistd.h>
 
@@ -21,7 +21,7 @@ constexpr int exit_done = 0, exit_problems = 1, exit_usage = status_misuse;
 // Far more than any story; a proof of this many pages is gigabytes of pictures.
 constexpr int max_pages_limit = 1'000'000;
 
-enum class Option { help, output, script, scale, frames, max_pages, verbose };
+enum class Option { help, output, script, scale, frames, max_pages, typesetting, verbose };
 
 // The options, and below them the help that lists them.
 const std::vector<OptionSpec> option_table = {
@@ -31,18 +31,20 @@ const std::vector<OptionSpec> option_table = {
     {"scale", 0, true, int(Option::scale), "a number"},
     {"frames", 0, false, int(Option::frames)},
     {"max-pages", 0, true, int(Option::max_pages), "a number"},
+    {"typesetting", 0, true, int(Option::typesetting), "exact or jlreq"},
     {"verbose", 0, false, int(Option::verbose)},
 };
 
 const char usage[] =
     "usage: velmora-proof [GAME_DIR] [-o OUT_DIR] [--script FILE] [--scale F] [--frames]\n"
-    "                     [--max-pages N] [--verbose]\n"
+    "                     [--max-pages N] [--typesetting MODE] [--verbose]\n"
     "Plays the game in GAME_DIR (default: the current folder) and writes every page as\n"
     "OUT_DIR/SCRIPT-pNNN.png, with OUT_DIR/index.html showing them all (default OUT_DIR: proof).\n"
     "  --script FILE    only this script, from its first cell (e.g. data/000_0002.txt)\n"
     "  --scale F        pictures F times the screen's size (0 < F <= 1)\n"
     "  --frames         also every transition's frames as an animated WebP\n"
     "  --max-pages N    stop after N pages (default 10000)\n"
+    "  --typesetting M  exact (default) or jlreq: the pages set by Japanese typesetting rules\n"
     "  --verbose        let the picture and sound libraries print their own messages\n";
 
 const char usage_line[] = "usage: velmora-proof [OPTIONS] [GAME_DIR]   (velmora-proof --help lists the options)";
@@ -84,6 +86,10 @@ std::string apply(const ArgItem& item, ProofOptions& options) {
             options.max_pages = positive_number(value.c_str(), max_pages_limit);
             if (options.max_pages == 0)
                 return "--max-pages takes a whole number from 1 to " + std::to_string(max_pages_limit);
+            break;
+        case Option::typesetting:
+            if (value != "exact" && value != "jlreq") return "--typesetting takes exact or jlreq";
+            options.jlreq = value == "jlreq";
             break;
         case Option::verbose: options.verbose = true; break;
     }

@@ -16,6 +16,7 @@ struct ProofOptions {
     int max_pages = 10000;          // the play stops after this many pages (a story that never ends)
     bool progress = false;          // a line on stderr counting the pages as they are written
     bool verbose = false;           // the picture and sound libraries may print their own messages
+    bool jlreq = false;             // the pages set by the Japanese typesetting rules
 };
 
 // Something that happened while a page was set: a command run, or a wait
@@ -61,7 +62,8 @@ bool write_contact_sheet(const ProofResult& result, const ProofOptions& options,
 std::string page_picture_name(const std::string& script, int number);
 
 // The command line of velmora-proof (its main): [GAME_DIR] [-o OUT_DIR]
-// [--script FILE] [--scale F] [--frames] [--max-pages N] [--verbose]. 0 when
+// [--script FILE] [--scale F] [--frames] [--max-pages N] [--typesetting MODE]
+// [--verbose]. 0 when
 // every page was written, 1 when the proof is not whole, 2 for a usage
 // problem.
 int proof_command(int argc, char** argv);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "app/options.h"
 #include "app/shell.h"
 #include "platform/providers/headless/headless.h"
 #include "platform/kit.h"
@@ -225,6 +226,7 @@ struct Hooks {
     Hooks() {
         headless_reset();
         engine_reset();
+        if (run->options.jlreq) app_options.typesetting = Typesetting::jlreq;
         headless_set_pump_limit(pump_limit);
         kit_set_verbose(run->options.verbose ? 1 : 0);
         return_held = false;

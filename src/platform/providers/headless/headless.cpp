@@ -39,6 +39,8 @@ struct HeadlessState {
     int mouse_x = 400, mouse_y = 300;  // the middle of the window, away from the menu strip
     bool active = true;
     int wheel = 0;  // steps not yet taken, + up
+    int pad_buttons = 0;
+    int pad_axes[KIT_PAD_AXES] = {};
     // clock
     int clock = 0;
     int pump_ms = 1;        // how far every pump moves the clock
@@ -172,6 +174,7 @@ int provider_close_requested() { return state.close_requested ? 1 : 0; }
 int provider_any_input_held() {
     for (int code = 0; code < KEY_CODES; ++code)
         if (state.keys[code] && !ignored_by_any_input(code)) return 1;
+    if ((state.pad_buttons & KIT_PAD_A) != 0) return 1;
     if (state.buttons != 0 && state.active && inside_window(state.mouse_x, state.mouse_y)) return 1;
     return 0;
 }
@@ -186,6 +189,10 @@ int provider_take_wheel() {
     state.wheel = 0;
     return steps;
 }
+
+int provider_pad_buttons() { return state.pad_buttons; }
+int provider_pad_axis(int axis) { return axis >= 0 && axis < KIT_PAD_AXES ? state.pad_axes[axis] : 0; }
+void provider_set_fullscreen(bool on) { state.config.fullscreen = on; }
 
 void provider_set_title(const char* title) {
     std::strncpy(state.config.title, title ? title : "", sizeof state.config.title - 1);
@@ -243,6 +250,15 @@ void headless_set_mouse(int x, int y) {
 void headless_set_buttons(int bits) { state.buttons = bits; }
 void headless_set_active(bool active) { state.active = active; }
 void headless_add_wheel(int steps) { state.wheel += steps; }
+
+void headless_set_pad_buttons(int bits) { state.pad_buttons = bits; }
+void headless_set_pad_button(int bit, bool held) {
+    state.pad_buttons = held ? state.pad_buttons | bit : state.pad_buttons & ~bit;
+}
+void headless_set_pad_axis(int axis, int value) {
+    if (axis >= 0 && axis < KIT_PAD_AXES) state.pad_axes[axis] = value;
+}
+bool headless_fullscreen() { return state.config.fullscreen; }
 
 // With closing disabled the close button only raises the request; otherwise
 // the next pump finds the window gone.

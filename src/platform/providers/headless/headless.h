@@ -30,6 +30,10 @@ void headless_set_mouse(int x, int y);
 void headless_set_buttons(int bits);
 void headless_set_active(bool active);
 void headless_add_wheel(int steps);  // + up (away from the reader), - down
+// Gamepad input as a connected pad would give it (KitPadButton bits, KitPadAxis values).
+void headless_set_pad_buttons(int bits);
+void headless_set_pad_button(int bit, bool held);
+void headless_set_pad_axis(int axis, int value);
 void headless_request_close();
 void headless_destroy_window();  // the pump reports -1 from now on
 
@@ -62,6 +66,7 @@ int64_t headless_pump_count();
 int64_t headless_waited_ms();
 bool headless_window_open();  // between kit_init and kit_end
 std::string headless_window_title();
+bool headless_fullscreen();  // as set before start or switched since
 // Stops a runaway test: after this many pumps every pump throws HeadlessExit{-99}.
 // 0 switches the limit off (the default after headless_reset is 50 million).
 void headless_set_pump_limit(int64_t pumps);

@@ -31,9 +31,11 @@
 //   [x] provider_window_active          keyboard focus
 //   [x] provider_close_requested        set by the close button or a quit, stays set
 //   [x] provider_any_input_held         any key but Caps Lock, Kana, Kanji and the window's
-//                                       keys; pad buttons; mouse buttons over the active window
+//                                       keys; a pad's A; mouse buttons over the active window
 //   [x] provider_now_ms                 31-bit milliseconds since boot
 //   [x] provider_take_wheel             wheel steps over the window, + up
+//   [x] provider_pad_buttons / axis     game controllers, hot-plugged (sdl_pads.cpp)
+//   [x] provider_set_fullscreen         the reader's switch while running
 //   [x] provider_set_title              a title change while running
 //   [x] provider_sleep_ms, provider_idle_pause, provider_exit, provider_local_time
 //   [x] provider_audio_start / stop / lock / unlock   float stereo device feeding the mixer;
@@ -59,6 +61,7 @@
 #include "platform/providers/sdl/refresh_grid.h"
 #include "platform/providers/sdl/screen_scaler.h"
 #include "platform/providers/sdl/sdl_desktop.h"
+#include "platform/providers/sdl/sdl_pads.h"
 #include "platform/providers/sdl/viewport.h"
 
 namespace {
@@ -183,7 +186,6 @@ Pacing pacing;
 Polling polling;
 Pointer pointer;
 Audio audio;
-std::vector<SDL_Joystick*> pads;
 bool verbose = false;
 
 // ---------------------------------------------------------------- key codes
@@ -631,20 +633,6 @@ void note_flip(Micros before_present, bool paced) {
 
 // ---------------------------------------------------------------- events
 
-void open_pad(int index) {
-    if (SDL_Joystick* pad = SDL_JoystickOpen(index)) pads.push_back(pad);
-}
-
-void close_pad(SDL_JoystickID id) {
-    for (size_t i = 0; i < pads.size(); ++i) {
-        if (SDL_JoystickInstanceID(pads[i]) == id) {
-            SDL_JoystickClose(pads[i]);
-            pads.erase(pads.begin() + long(i));
-            return;
-        }
-    }
-}
-
 // SDL falls back on drivers that draw into memory when no display answers (no
 // DISPLAY, or a server that went before the player connected): the story
 // would then play its music behind a window no one can see, for ever. Those
@@ -718,6 +706,7 @@ int kit_button_bit(Uint8 sdl_button) {
 }
 
 void forget_taps() {
+    pads_forget_taps();
     if (!taps.any) return;
     taps = Taps{};
 }
@@ -754,6 +743,7 @@ void handle_window_event(const SDL_WindowEvent& e) {
 }
 
 void handle_event(const SDL_Event& e) {
+    if (pads_handle_event(e)) return;
     switch (e.type) {
     case SDL_QUIT:
         close_command();
@@ -784,12 +774,6 @@ void handle_event(const SDL_Event& e) {
         // Every texture is lost: a new one, and the next flip uploads everything.
         if (win.renderer && win.width > 0) make_texture(win.width, win.height);
         break;
-    case SDL_JOYDEVICEADDED:
-        open_pad(e.jdevice.which);
-        break;
-    case SDL_JOYDEVICEREMOVED:
-        close_pad(e.jdevice.which);
-        break;
     default:
         break;
     }
@@ -808,7 +792,7 @@ void drain_events() {
 // watched directly: one system call a wake. Elsewhere SDL's own wait serves,
 // to the millisecond, the rest slept out.
 void wait_for_events(Micros limit) {
-    if (pads.empty()) {
+    if (pads_open() == 0) {
         const int readable = x11_wait_readable(limit - now_us(), polling.sdl_called);
         polling.sdl_called = false;
         if (readable >= 0) {
@@ -975,14 +959,15 @@ int provider_init(const ProviderConfig& config) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return -1;
     }
-    SDL_InitSubSystem(SDL_INIT_JOYSTICK);  // no pads is fine
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no pads is fine
+    pads_start();
 
     pacing = Pacing{};
     win.width = config.width;
     win.height = config.height;
     if (!make_presenter(config) || (!win.on_surface && !make_texture(config.width, config.height))) {
         window_gone();
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_VIDEO);
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK | SDL_INIT_VIDEO);
         return -1;
     }
     win.open = true;
@@ -1010,8 +995,7 @@ int provider_init(const ProviderConfig& config) {
 
 void provider_end() {
     provider_audio_stop();
-    for (SDL_Joystick* pad : pads) SDL_JoystickClose(pad);
-    pads.clear();
+    pads_stop();
     if (win.lost) {
         // The window is no more: calls about it would only raise more X
         // errors, and the process is about to end.
@@ -1020,7 +1004,7 @@ void provider_end() {
         return;
     }
     window_gone();
-    SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_VIDEO);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK | SDL_INIT_VIDEO);
 }
 
 // ---------------------------------------------------------------- messages and display
@@ -1096,11 +1080,7 @@ int provider_any_input_held() {
             code != win.swallowed)
             return 1;
     }
-    for (SDL_Joystick* pad : pads) {
-        int n = SDL_JoystickNumButtons(pad);
-        for (int b = 0; b < n; ++b)
-            if (SDL_JoystickGetButton(pad, b)) return 1;
-    }
+    if (pads_buttons() & KIT_PAD_A) return 1;  // the one pad button that moves the text on
     // A tapped button was pressed over the window: its event says so.
     if (win.active && (taps.buttons != 0 ||
                        (provider_mouse_buttons() != 0 && inside_client_area(pointer.x, pointer.y))))
@@ -1116,6 +1096,22 @@ int provider_any_input_held() {
 int provider_now_ms() {
     polling.clock_read = true;
     return int((now_us() / 1000) & 0x7FFFFFFF);
+}
+
+int provider_pad_buttons() {
+    polling.input_read = true;
+    return win.open ? pads_buttons() : 0;
+}
+
+int provider_pad_axis(int axis) {
+    polling.input_read = true;
+    return win.open ? pads_axis(axis) : 0;
+}
+
+void provider_set_fullscreen(bool on) {
+    if (!win.window || win.lost) return;
+    const bool full = (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (full != on) toggle_fullscreen();
 }
 
 int provider_take_wheel() {
