@@ -102,5 +102,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # the fonts fall back to is found at run time, so it is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
+# The WebSocket output loads libwebsockets when it is asked for (so
+# dpkg-shlibdeps does not see it); speaking the text (--voice) uses whichever
+# speech command is installed.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libwebsockets17")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "speech-dispatcher | espeak-ng")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

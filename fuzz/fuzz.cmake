@@ -4,7 +4,7 @@
 # build each is linked with a small replay main and registered as a test that
 # replays its committed seeds (fuzz/corpus/<name>/) and regression cases
 # (fuzz/regressions/<name>/), so the ordinary and the sanitizer runs replay them.
-set(FUZZ_HARNESSES script_walk command save_slot picture sound read_record convert settings engine)
+set(FUZZ_HARNESSES script_walk command save_slot picture sound read_record convert settings websocket engine)
 add_custom_target(fuzz_harnesses)
 foreach(name ${FUZZ_HARNESSES})
   set(target fuzz_${name})
@@ -23,3 +23,5 @@ foreach(name ${FUZZ_HARNESSES})
   add_dependencies(fuzz_harnesses ${target})
 endforeach()
 target_link_libraries(fuzz_convert PRIVATE author_convert)
+# The page-text server is fuzzed through a loopback client (tests/harness).
+target_include_directories(fuzz_websocket PRIVATE ${CMAKE_SOURCE_DIR}/tests)

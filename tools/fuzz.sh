@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-60}
 shift || true
-fast=(script_walk command save_slot picture sound read_record convert settings)
+fast=(script_walk command save_slot picture sound read_record convert settings websocket)
 harnesses=("$@")
 [ "${#harnesses[@]}" -gt 0 ] || harnesses=("${fast[@]}")
 

@@ -11,9 +11,11 @@ packages=(
   libsndfile1-dev libmpg123-dev zlib1g-dev
   libinih-dev  # the reader's settings file
   libwebp-dev  # the proof sheet's transition movies
+  libwebsockets-dev  # the page text served on a local WebSocket
   libgtest-dev libgmock-dev libbenchmark-dev
   libpixman-1-dev jq  # the blend's peer in the benchmarks; tools/bench.sh reads their JSON
   xvfb xdotool openbox x11-utils imagemagick
+  xclip  # window tests read the clipboard
   dpkg-dev file desktop-file-utils
   clang libclang-rt-14-dev  # the fuzzing harnesses (libFuzzer), tools/fuzz.sh
 )

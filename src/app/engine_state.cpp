@@ -3,6 +3,7 @@
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "app/text_out/text_out.h"
 #include "commands/dispatch.h"
 #include "commands/sound.h"
 #include "system/history.h"
@@ -32,6 +33,7 @@ void engine_reset() {
     reset_history_state();
     reset_read_record_state();
     reset_reader_modes_state();
+    reset_text_out_state();
     reset_settings_state();
     reset_key_focus_state();
 }

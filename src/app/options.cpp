@@ -42,6 +42,37 @@ bool parse_text_speed(std::string_view text, TextSpeed& out) {
     return true;
 }
 
+// "clipboard", "stdout", "websocket" or "websocket:PORT", several joined by
+// commas; each adds to what earlier ones asked for.
+bool parse_text_out(std::string_view text, TextOutOptions& out) {
+    if (text.empty()) return false;
+    for (;;) {
+        const size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        if (item == "clipboard") {
+            out.clipboard = true;
+        } else if (item == "stdout") {
+            out.to_stdout = true;
+        } else if (item == "websocket") {
+            out.websocket_port = default_websocket_port;
+        } else if (item.substr(0, 10) == "websocket:") {
+            int port = 0;
+            std::string_view digits = item.substr(10);
+            if (digits.empty() || digits.size() > 5) return false;
+            for (char c : digits) {
+                if (c < '0' || c > '9') return false;
+                port = port * 10 + (c - '0');
+            }
+            if (port < 1 || port > 65535) return false;
+            out.websocket_port = port;
+        } else {
+            return false;
+        }
+        if (comma == std::string_view::npos) return true;
+        text = text.substr(comma + 1);
+    }
+}
+
 bool parse_typesetting(std::string_view text, Typesetting& out) {
     if (text == "exact") out = Typesetting::exact;
     else if (text == "jlreq") out = Typesetting::jlreq;
@@ -49,7 +80,8 @@ bool parse_typesetting(std::string_view text, Typesetting& out) {
     return true;
 }
 
-enum class OptionKind { help, version, fullscreen, windowed, verbose, skip_unread, scale, text_speed, typesetting };
+enum class OptionKind { help, version, fullscreen, windowed, verbose, skip_unread, scale, text_speed,
+                        typesetting, text_out, text_ruby, voice, voice_command };
 constexpr int id(OptionKind kind) { return int(kind); }
 
 // The options, and below them the help that lists them.
@@ -63,6 +95,10 @@ const std::vector<OptionSpec> option_table = {
     {"scale", 0, true, id(OptionKind::scale)},
     {"text-speed", 0, true, id(OptionKind::text_speed)},
     {"typesetting", 0, true, id(OptionKind::typesetting)},
+    {"text-out", 0, true, id(OptionKind::text_out)},
+    {"text-ruby", 0, true, id(OptionKind::text_ruby)},
+    {"voice", 0, false, id(OptionKind::voice)},
+    {"voice-command", 0, true, id(OptionKind::voice_command)},
 };
 
 const char help_lines[] =
@@ -79,6 +115,14 @@ const char help_lines[] =
     "                           font, Japanese line-breaking rules, numbers across the\n"
     "                           column, Latin words turned sideways\n"
     "      --skip-unread        let Ctrl skip text not read before as well\n"
+    "      --text-out WHERE     at every wait hand the new text on as UTF-8: clipboard,\n"
+    "                           stdout or websocket[:PORT] (127.0.0.1, default port 6677);\n"
+    "                           several joined by commas (Ctrl+C copies a page at any time)\n"
+    "      --text-ruby STYLE    ruby in that text: drop (the default) or paren: the reading\n"
+    "                           in full-width parentheses after its base\n"
+    "      --voice              start with the text spoken at every wait (V toggles)\n"
+    "      --voice-command CMD  the command that speaks the text on its standard input\n"
+    "                           (default: $VELMORA_VOICE_COMMAND, spd-say, espeak-ng)\n"
     "      --verbose            let SDL and the sound system log to stderr\n"
     "  -h, --help               print this help and exit\n"
     "      --version            print the version and exit\n";
@@ -110,6 +154,21 @@ std::string apply(const ArgItem& item, CommandLine& line) {
         case OptionKind::typesetting:
             if (!parse_typesetting(value, opt.typesetting))
                 return "--typesetting needs exact or jlreq, not '" + printable_argument(value) + "'";
+            break;
+        case OptionKind::text_out:
+            if (!parse_text_out(value, opt.text_out))
+                return "--text-out needs clipboard, stdout or websocket[:PORT] (PORT 1 to 65535), "
+                       "joined by commas, not '" + printable_argument(value) + "'";
+            break;
+        case OptionKind::text_ruby:
+            if (value == "drop") opt.text_out.ruby = RubyStyle::dropped;
+            else if (value == "paren") opt.text_out.ruby = RubyStyle::paren;
+            else return "--text-ruby needs drop or paren, not '" + printable_argument(value) + "'";
+            break;
+        case OptionKind::voice: opt.text_out.voice = true; break;
+        case OptionKind::voice_command:
+            opt.text_out.voice_command = std::string(value);
+            opt.text_out.voice_command_given = true;
             break;
     }
     return "";

@@ -4,12 +4,26 @@
 
 #include <string>
 
+#include "text/page_text.h"
+
 enum class TextSpeed {
     normal,   // each character fades in over its presents
     fast,     // every other fade step is presented
     instant,  // characters are set at once, as with left Shift held
 };
 
+// Where each page's text goes besides the screen (none of it by default).
+struct TextOutOptions {
+    bool clipboard = false;      // --text-out=clipboard
+    bool to_stdout = false;      // --text-out=stdout
+    int websocket_port = 0;      // --text-out=websocket[:PORT]; 0: no server
+    RubyStyle ruby = RubyStyle::dropped;  // --text-ruby=drop|paren
+    bool voice = false;          // --voice: speaking on from the start (V toggles)
+    bool voice_command_given = false;  // --voice-command was given (it wins over the environment)
+    std::string voice_command;   // its words, split without a shell
+};
+
+constexpr int default_websocket_port = 6677;
 enum class Typesetting {
     exact,  // the page as the player has always set it
     jlreq,  // vertical forms from the font, line-breaking rules, numbers across, Latin sideways
@@ -25,6 +39,7 @@ struct AppOptions {
     bool verbose = false;                  // let the platform libraries log
     bool skip_unread = false;              // Ctrl skips text not yet read as well
     TextSpeed text_speed = TextSpeed::normal;
+    TextOutOptions text_out;
     Typesetting typesetting = Typesetting::exact;
     // Which of the reader's kept settings the command line overrides for this run.
     bool fullscreen_given = false, skip_unread_given = false, text_speed_given = false;

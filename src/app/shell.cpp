@@ -4,6 +4,7 @@
 #include "app/layers.h"
 #include "app/program_texts.h"
 #include "app/startup_error.h"
+#include "app/text_out/text_out.h"
 #include "commands/dispatch.h"
 #include "platform/kit.h"
 #include "system/save_files.h"
@@ -52,6 +53,7 @@ int start_up() {
     // undone before anything else touches the slots.
     if (keep_reader_state) settle_slots();
     startup_script_opened = load_startup_script();
+    text_out_start();
     return 0;
 }
 
@@ -59,11 +61,13 @@ int main_loop() {
     if (start_up() != 0) return -1;
     if (!startup_script_opened) show_startup_error();
     page_loop();  // returns only when the window is gone, the kit ended
+    text_out_end();
     return end_status();
 }
 
 void end_program() {
     read_record_flush();  // what was read this last second is kept too
+    text_out_end();       // no speech outlives the program
     kit_end();
     kit_exit(end_status());
 }

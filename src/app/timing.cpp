@@ -2,6 +2,7 @@
 #include "app/timing.h"
 
 #include "app/shell.h"
+#include "app/text_out/text_out.h"
 #include "platform/kit.h"
 
 namespace {
@@ -17,12 +18,14 @@ void serve_close_request() {
 
 int pump_messages() {
     const int result = kit_pump();
+    text_out_pump();
     serve_close_request();
     return result;
 }
 
 int pump_messages_until(int deadline_ms) {
     const int result = kit_pump_until(deadline_ms);
+    text_out_pump();
     serve_close_request();
     return result;
 }

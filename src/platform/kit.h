@@ -114,6 +114,8 @@ constexpr int KIT_KEY_KANJI = 0x94;
 constexpr int KIT_KEY_ESCAPE = 0x01;
 constexpr int KIT_KEY_H = 0x23;
 constexpr int KIT_KEY_M = 0x32;
+constexpr int KIT_KEY_C = 0x2E;
+constexpr int KIT_KEY_V = 0x2F;
 constexpr int KIT_KEY_F1 = 0x3B;
 constexpr int KIT_KEY_UP = 0xC8;
 constexpr int KIT_KEY_PGUP = 0xC9;
@@ -271,6 +273,11 @@ void kit_set_default_font_type(int type);
 int kit_default_font_size();
 int kit_default_font_type();
 
+// Shift-JIS text as UTF-8 into out (size bytes, always ended by a zero
+// when size > 0); bytes that draw nothing or do not convert are left out, and
+// a character that does not fit whole is not begun. The bytes written.
+int kit_sjis_to_utf8(const char* sjis, char* out, int size);
+
 // Formats into a 2048-byte buffer; the top of the cell at y, the pen at x.
 void kit_draw_text_font(int x, int y, KitColor color, int font, const char* format, ...);
 void kit_draw_text(int x, int y, KitColor color, const char* format, ...);
@@ -304,5 +311,16 @@ enum KitChannel { KIT_CHANNEL_EFFECTS = 0, KIT_CHANNEL_MUSIC = 1, KIT_CHANNELS =
 void kit_set_sound_channel(int handle, int channel);
 void kit_set_channel_gain(int channel, float gain);  // clamped to 0..1
 float kit_channel_gain(int channel);
+// A second factor over a channel's gain, for lowering the music while the
+// text is spoken; 1 (the start value) multiplies nothing, so the samples
+// stay exactly as they were.
+void kit_set_channel_duck(int channel, float factor);  // clamped to 0..1
+float kit_channel_duck(int channel);
 // The gain for a volume setting in hundredths of a decibel (-10000 is silence).
 int kit_volume_gain_hundredths_db(int volume);
+
+// ---------------------------------------------------------------- clipboard
+
+// Puts UTF-8 text on the desktop's clipboard; the headless provider keeps it
+// for the test to read. Nothing happens before kit_init.
+void kit_set_clipboard_text(const char* utf8);

@@ -56,6 +56,10 @@ void kit_set_window_title(const char* title) {
     if (running) provider_set_title(settings.title);
 }
 
+void kit_set_clipboard_text(const char* utf8) {
+    if (running) provider_set_clipboard(utf8 ? utf8 : "");
+}
+
 void kit_set_fullscreen(int on) {
     settings.fullscreen = on != 0;
     if (running) provider_set_fullscreen(settings.fullscreen);

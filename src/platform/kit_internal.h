@@ -1,8 +1,8 @@
 // kit_internal.h — what the kit's core and its providers share. Not for the engine.
 //
 // The provider boundary: the core (raster, pictures, files, fonts, sound) calls
-// the provider_* functions below, and each provider (sdl_provider.cpp,
-// headless.cpp) implements all of them. The mixer lives in the core; a
+// the provider_* functions below, and each provider (providers/sdl/,
+// providers/headless/) implements all of them. The mixer lives in the core; a
 // provider drives it, from an audio thread or from its virtual clock.
 #pragma once
 
@@ -92,6 +92,7 @@ int provider_pad_buttons();  // KitPadButton bits of every connected pad
 int provider_pad_axis(int axis);  // KitPadAxis; 0 without pads
 void provider_set_fullscreen(bool on);  // a switch after start
 void provider_set_title(const char* title);  // a title change after start (Shift-JIS)
+void provider_set_clipboard(const char* utf8);  // while running
 void provider_sleep_ms(int ms);
 // Between two polls of a loop that waits for input only: the headless clock
 // moves on by ms; the desktop returns at once, as its next pump blocks for input.

@@ -10,6 +10,7 @@
 #include "app/layers.h"
 #include "app/options.h"
 #include "app/shell.h"
+#include "app/text_out/text_out.h"
 #include "app/timing.h"
 #include "platform/kit.h"
 #include "system/key_focus.h"
@@ -175,6 +176,7 @@ bool wait_for_page_button() {
     kit_take_wheel();  // steps turned while the page was laid out and faded in do not act
     for (;;) {
         pump_messages();
+        text_out_look_at_keys();
         const int steps = kit_take_wheel();
         if (steps != 0 && kit_window_active()) return turn_by_wheel(steps);
         // The keys page as the wheel does; Escape (or B) closes.
@@ -203,6 +205,7 @@ bool wait_for_page_button() {
 }  // namespace
 
 void open_history() {
+    CopyScopeGuard copying(CopyScope::history);  // Ctrl+C copies the page shown
     history_picture = kit_load_image("data/history.jpg");
     choose_page(page_count - 1);
     history_view = kit_make_surface(800, 600, 1);

@@ -21,6 +21,7 @@
 
 int column_x = 740, row_y = 30, restart_flag = 0;
 int page_top_pos = 1;
+int page_layouts = 0;
 
 namespace {
 
@@ -65,6 +66,7 @@ Label load_check() {
     }
     column_x = first_column;
     page_top_pos = script_pos;
+    ++page_layouts;
     return Label::column_top;
 }
 
@@ -191,5 +193,6 @@ void reset_page_loop_state() {
     row_y = first_place;
     restart_flag = 0;
     page_top_pos = 1;
+    page_layouts = 0;
     jlreq_break = 0;
 }

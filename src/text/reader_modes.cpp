@@ -1,7 +1,10 @@
 // reader_modes.cpp — Ctrl skip, auto mode and the text speed.
 #include "text/reader_modes.h"
 
+#include <string>
+
 #include "app/options.h"
+#include "app/text_out/voice.h"
 #include "app/settings.h"
 #include "platform/kit.h"
 
@@ -12,9 +15,8 @@ bool auto_key_was_held = false;
 namespace {
 
 constexpr const char* title_plain = "Velmora";
-constexpr const char* title_auto = "Velmora - AUTO";
-constexpr const char* title_mute = "Velmora - MUTE";
-constexpr const char* title_auto_mute = "Velmora - AUTO - MUTE";
+constexpr const char* title_auto_part = " - AUTO";
+constexpr const char* title_mute_part = " - MUTE";
 // Beyond this far the right trigger counts as held, as Ctrl does.
 constexpr int trigger_held = 16000;
 constexpr int auto_base_ms = 1000;     // the rest of every auto wait
@@ -30,9 +32,10 @@ bool skip_key_held() {
 }
 
 // The title tells which of the reader's modes are on.
-void show_modes_in_title() {
-    kit_set_window_title(auto_mode ? (sound_muted ? title_auto_mute : title_auto)
-                                   : (sound_muted ? title_mute : title_plain));
+void refresh_window_title() {
+    const std::string title = std::string(title_plain) + (auto_mode ? title_auto_part : "") +
+                              (sound_muted ? title_mute_part : "") + voice_title_part();
+    kit_set_window_title(title.c_str());
 }
 
 bool sets_characters_at_once(bool left_shift_held) {
@@ -44,13 +47,13 @@ bool fast_text() { return app_options.text_speed == TextSpeed::fast; }
 void set_auto_mode(bool on) {
     if (on == auto_mode) return;
     auto_mode = on;
-    show_modes_in_title();
+    refresh_window_title();
 }
 
 void toggle_mute() {
     sound_muted = !sound_muted;
     apply_volumes();
-    show_modes_in_title();
+    refresh_window_title();
 }
 
 // A on the keyboard, X on a pad.

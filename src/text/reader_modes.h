@@ -19,6 +19,8 @@ bool fast_text();
 void set_auto_mode(bool on);  // the window title says when it is on
 // M: the sounds silenced or back; the title says so beside auto mode.
 void toggle_mute();
+// "Velmora", with " - AUTO" and the voice's part when they are on.
+void refresh_window_title();
 // True once for each new press of A (a pad's X), which toggles auto mode.
 bool take_auto_key_press();
 // After a nested screen: A held through it is no new press.

@@ -15,6 +15,7 @@
 
 #include "app/layers.h"
 #include "app/options.h"
+#include "app/text_out/text_out.h"
 #include "app/timing.h"
 #include "platform/kit.h"
 #include "system/history.h"
@@ -44,6 +45,19 @@ int elapsed_since(int t0) { return (kit_now_ms() - t0) & 0x7FFFFFFF; }
 struct WaitAids {
     int rest_from = 0;   // clock when the auto-mode rest began
     int rest_ms = 0;     // how long it lasts
+};
+
+// The page's text goes out as a wait begins, and speech, once the wait does
+// not pass at once, lasts until it ends, however it ends.
+class WaitOutputs {
+public:
+    WaitOutputs() { text_out_at_wait(); }
+    ~WaitOutputs() { text_out_wait_ended(); }
+    WaitOutputs(const WaitOutputs&) = delete;
+    WaitOutputs& operator=(const WaitOutputs&) = delete;
+
+private:
+    CopyScopeGuard copying{CopyScope::reading};
 };
 
 // Every wait begins here: wheel steps turned before it (during the text,
@@ -91,22 +105,28 @@ bool history_just_closed() { return history_closed_at >= 0 && elapsed_since(hist
 
 // The additions, on one pass of an active wait; true when the wait is to end.
 bool aids_advance(WaitAids& aids) {
+    text_out_look_at_keys();
     if (take_auto_key_press()) return true;  // the press counts as a key for this wait
     if (skip_passes()) return true;
     const int steps = kit_take_wheel();
     if (steps > 0) {
+        text_out_wait_ended();  // no speech over another screen
         open_history_from_wait();
         after_nested_screen(aids);
         return false;
     }
     if (steps < 0 && !history_just_closed()) return true;
-    if (auto_mode && elapsed_since(aids.rest_from) >= aids.rest_ms) return true;
+    // Auto mode rests only once the page has been spoken.
+    if (auto_mode && text_out_speaking()) aids.rest_from = kit_now_ms();
+    else if (auto_mode && elapsed_since(aids.rest_from) >= aids.rest_ms) return true;
     read_record_tick();
     return false;
 }
 
-// Opens the menu; true when it left a load request behind.
+// Opens the menu; true when it left a load request behind. The menu stops
+// the speech.
 bool menu_leaves_load_request(WaitAids& aids) {
+    text_out_wait_ended();
     open_system_menu();
     after_nested_screen(aids);
     return load_request >= 1;
@@ -181,9 +201,11 @@ void wait_release() {
 void wait_click() {
     present_frame();
     if (reader_wait_observer) reader_wait_observer(ReaderWait::click);
+    WaitOutputs outputs;
     WaitAids aids = begin_wait();
     if (key_held(KIT_KEY_LSHIFT) && kit_window_active()) return;
     if (skip_passes()) return;
+    text_out_wait_settled();
     bool advance = false;
     while (!advance) {
         pump_messages();
@@ -203,8 +225,10 @@ void wait_click() {
 void wait_page() {
     kit_flip();
     if (reader_wait_observer) reader_wait_observer(ReaderWait::page);
+    WaitOutputs outputs;
     WaitAids aids = begin_wait();
     if (skip_passes()) return;
+    text_out_wait_settled();
     int first = 0, second = 0;
     if (wait_count_change(input_count(), first, aids) != CountWait::changed) return;
     wait_count_change(first, second, aids);

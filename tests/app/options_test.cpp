@@ -63,6 +63,16 @@ TEST(CommandLine, ReadsEveryOptionInEitherSpelling) {
         {{"--", "-f"}, with([](AppOptions& o) { o.game_dir = "-f"; })},
         {{"-"}, with([](AppOptions& o) { o.game_dir = "-"; })},
         {{"ゲーム"}, with([](AppOptions& o) { o.game_dir = "ゲーム"; })},
+        {{"--text-out=clipboard,stdout"}, with([](AppOptions& o) { o.text_out.clipboard = o.text_out.to_stdout = true; })},
+        {{"--text-out", "websocket", "--text-out=stdout"},
+         with([](AppOptions& o) { o.text_out.websocket_port = 6677, o.text_out.to_stdout = true; })},
+        {{"--text-out=websocket:9001"}, with([](AppOptions& o) { o.text_out.websocket_port = 9001; })},
+        {{"--text-ruby=paren", "--voice"}, with([](AppOptions& o) {
+             o.text_out.ruby = RubyStyle::paren, o.text_out.voice = true;
+         })},
+        {{"--voice-command", "say -x 'a b'"}, with([](AppOptions& o) {
+             o.text_out.voice_command = "say -x 'a b'", o.text_out.voice_command_given = true;
+         })},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -76,6 +86,14 @@ TEST(CommandLine, ReadsEveryOptionInEitherSpelling) {
         EXPECT_EQ(line.options.verbose, c.want.verbose);
         EXPECT_EQ(line.options.skip_unread, c.want.skip_unread);
         EXPECT_EQ(line.options.text_speed, c.want.text_speed);
+        const TextOutOptions &got = line.options.text_out, &want = c.want.text_out;
+        EXPECT_EQ(got.clipboard, want.clipboard);
+        EXPECT_EQ(got.to_stdout, want.to_stdout);
+        EXPECT_EQ(got.websocket_port, want.websocket_port);
+        EXPECT_EQ(got.ruby, want.ruby);
+        EXPECT_EQ(got.voice, want.voice);
+        EXPECT_EQ(got.voice_command, want.voice_command);
+        EXPECT_EQ(got.voice_command_given, want.voice_command_given);
         EXPECT_EQ(line.options.typesetting, c.want.typesetting);
     }
 }
@@ -112,6 +130,13 @@ TEST(CommandLine, MisuseNamesTheProblemOnOneLine) {
         {{"--scale="}, "velmora: --scale needs a whole number from 1 to 8, not ''"},
         {{"--text-speed", "slow"}, "velmora: --text-speed needs normal, fast or instant, not 'slow'"},
         {{"--text-speed"}, "velmora: --text-speed needs a value"},
+        {{"--text-out=printer"}, "velmora: --text-out needs clipboard, stdout or websocket[:PORT] (PORT 1 to 65535), "
+                                 "joined by commas, not 'printer'"},
+        {{"--text-out=websocket:0"}, "velmora: --text-out needs clipboard, stdout or websocket[:PORT] (PORT 1 to 65535), "
+                                     "joined by commas, not 'websocket:0'"},
+        {{"--text-out=stdout,"}, "velmora: --text-out needs clipboard, stdout or websocket[:PORT] (PORT 1 to 65535), "
+                                 "joined by commas, not 'stdout,'"},
+        {{"--text-ruby=keep"}, "velmora: --text-ruby needs drop or paren, not 'keep'"},
         {{"--typesetting", "JLReq"}, "velmora: --typesetting needs exact or jlreq, not 'JLReq'"},
         {{"--verbose=yes"}, "velmora: --verbose takes no value"},
         {{"a", "b"}, "velmora: one game folder only: 'a' and 'b'"},
@@ -132,7 +157,8 @@ TEST(CommandLine, HelpListsEveryOption) {
     const std::string help = help_text();
     EXPECT_EQ(help.rfind("Usage: velmora [OPTIONS] [GAME_DIR]\n", 0), 0u);
     for (const char* option : {"-f, --fullscreen", "--windowed", "--scale N", "--text-speed SPEED",
-                               "--typesetting MODE", "--skip-unread", "--verbose", "-h, --help", "--version"})
+                               "--typesetting MODE", "--skip-unread", "--verbose", "-h, --help", "--version", "--text-out WHERE",
+                               "--text-ruby STYLE", "--voice ", "--voice-command CMD"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(std::string(usage_line()).rfind("Usage: velmora [OPTIONS] [GAME_DIR]", 0), 0u);
 }

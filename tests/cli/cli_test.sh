@@ -41,7 +41,7 @@ if [ "$case_name" = arguments ]; then
     [ "$status" = 0 ] || fail "--help: status $status"
     [ -z "$err" ] || fail "--help wrote to stderr: $err"
     [ "$(head -1 "$work/out")" = "Usage: velmora [OPTIONS] [GAME_DIR]" ] || fail "--help: $(head -1 "$work/out")"
-    for option in --fullscreen --windowed --scale --text-speed --skip-unread --verbose --help --version; do
+    for option in --fullscreen --windowed --scale --text-speed --skip-unread --text-out --text-ruby --voice --voice-command --verbose --help --version; do
         grep -q -- "$option" "$work/out" || fail "--help does not list $option"
     done
     run -h

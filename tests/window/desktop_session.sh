@@ -61,8 +61,8 @@ wait_exit() {  # pid seconds
 
 # A visible window's id by its whole title. Asked again and again rather than
 # with --sync: a search fails when a window goes away while xdotool walks the
-# tree (the kit's first trial window at start-up, or the player before that
-# the window manager is still taking down). Fails the test after 20 s.
+# tree (a player before this one that the window manager is still taking
+# down). Fails the test after 20 s.
 find_window() {  # title -> window id
     local id=""
     for _ in $(seq 200); do

@@ -306,6 +306,34 @@ title_and_size)
     [ "$(xdotool getwindowname "$wid")" = Velmora ] || fail "title '$(xdotool getwindowname "$wid")'"
     ;;
 
+one_window_at_start)
+    # The player makes one window and shows it: none of its size is made,
+    # dropped and made again while it settles how to draw (here, where OpenGL
+    # runs on the processor, it draws into the window's own surface). A
+    # watcher on the root records every window made there and every window
+    # the window manager takes in, from before the player starts until its
+    # first page is up.
+    xev -root -event substructure -event property >"$work/xev.out" 2>"$work/xev.err" &
+    pids+=($!)
+    watching() {
+        xprop -root -f _WINDOW_TEST_WATCH 8s -set _WINDOW_TEST_WATCH 1
+        grep -q _WINDOW_TEST_WATCH "$work/xev.out"
+    }
+    wait_until 10 "the watcher on the root" watching
+    make_game "$work/game"
+    start velmora "$work/game" "$velmora"
+    use_window Velmora
+    wait_for_text 1 5 60
+    # "CreateNotify event, ..." is followed by "parent P, window W, (x,y),
+    # width W, height H"; "ReparentNotify event, ..." by "event E, window W,
+    # parent P,": the ids of the windows of 800 x 600 made, and of those taken in.
+    made=$(awk '/^CreateNotify/ {getline; if ($0 ~ /width 800, height 600/) print $4}' "$work/xev.out" | tr -d , | sort -u)
+    framed=$(awk '/^ReparentNotify/ {getline; print $4}' "$work/xev.out" | tr -d , | sort -u)
+    shown=$(printf '0x%x' "$wid")
+    [ "$made" = "$shown" ] || fail "windows of 800x600 made: $(echo $made), expected only the one shown ($shown)"
+    [ "$framed" = "$shown" ] || fail "windows the window manager took in: $(echo $framed), expected only $shown"
+    ;;
+
 first_page_shown)
     # The five characters stand in the top-right column from (740, 30) down;
     # the middle of the page stays black.

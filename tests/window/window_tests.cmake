@@ -4,7 +4,7 @@ add_executable(window_probe tests/window/probe/window_probe.cpp)
 target_link_libraries(window_probe PRIVATE engine kit_sdl ${CMAKE_DL_LIBS})
 
 set(WINDOW_TEST_SCRIPT ${CMAKE_SOURCE_DIR}/tests/window/window_test.sh)
-foreach(case title_and_size first_page_shown close_button_ends_with_zero
+foreach(case title_and_size one_window_at_start first_page_shown close_button_ends_with_zero
              pointer_outside_window keys_buttons_and_focus picture_reaches_the_screen
              failing_video_driver scaled_window fullscreen_and_resize idle_page_wait menu_from_outside
              page_wait_latency pacing_without_vsync lost_window lost_server
@@ -55,4 +55,13 @@ foreach(case menu save_screen_after_a_save load_screen dialog history effect_wai
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/close_window_test.sh ${case}
             $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR}/game/data)
   set_tests_properties(window.close_in_${case} PROPERTIES TIMEOUT 120)
+endforeach()
+
+# The page's text handed on: clipboard and stdout, Ctrl+C, the music lowered
+# under speech.
+foreach(case clipboard_and_stdout copy_on_demand music_halved_while_speaking)
+  add_test(NAME window.text_out_${case}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/text_out_window_test.sh ${case}
+            $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR}/game/data)
+  set_tests_properties(window.text_out_${case} PROPERTIES TIMEOUT 120)
 endforeach()

@@ -3,7 +3,10 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstring>
+
+#include "platform/kit.h"
 
 namespace {
 
@@ -69,4 +72,16 @@ std::string sjis_to_utf8(const char* text) {
         p += c.length;
     }
     return result;
+}
+
+int kit_sjis_to_utf8(const char* sjis, char* out, int size) {
+    if (!out || size <= 0) return 0;
+    const std::string text = sjis_to_utf8(sjis);
+    // Cut before the last whole character that fits (a continuation byte is 10xxxxxx).
+    size_t n = std::min(text.size(), size_t(size - 1));
+    if (n < text.size())
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+    return int(n);
 }

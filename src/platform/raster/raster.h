@@ -1,7 +1,7 @@
 // raster.h — what the raster core's own files share: the blend parameters of
 // one drawing operation, the row kernels, the filters and the picture decoder.
-// Nothing outside src/platform/raster*.cpp, blend.cpp, filters.cpp and
-// pictures.cpp includes this.
+// Nothing outside src/platform/raster/ and src/platform/pictures/ includes
+// this.
 #pragma once
 
 #include <cstdint>

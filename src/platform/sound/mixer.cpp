@@ -53,10 +53,15 @@ Mixer mixer;
 // channel left at full gain gives exactly the samples it always gave. Further
 // factors (a dip of the music under something else) multiply in here too.
 float channel_gains[KIT_CHANNELS] = {1.0f, 1.0f};
+// The second factor: the music lowered while the text is spoken.
+float channel_ducks[KIT_CHANNELS] = {1.0f, 1.0f};
 
 float voice_gain(const Voice& v) {
-    const float channel = v.channel >= 0 && v.channel < KIT_CHANNELS ? channel_gains[v.channel] : 1.0f;
-    return channel == 1.0f ? v.gain : v.gain * channel;
+    if (v.channel < 0 || v.channel >= KIT_CHANNELS) return v.gain;
+    float gain = v.gain;
+    if (channel_gains[v.channel] != 1.0f) gain *= channel_gains[v.channel];
+    if (channel_ducks[v.channel] != 1.0f) gain *= channel_ducks[v.channel];
+    return gain;
 }
 
 class AudioLock {
@@ -252,6 +257,18 @@ float mixer_channel_gain(int channel) {
 void mixer_reset_channels() {
     AudioLock lock;
     for (float& g : channel_gains) g = 1.0f;
+    for (float& g : channel_ducks) g = 1.0f;
+}
+
+void mixer_set_channel_duck(int channel, float factor) {
+    if (channel < 0 || channel >= KIT_CHANNELS) return;
+    if (!(factor >= 0.0f)) factor = 0.0f;  // NaN too
+    AudioLock lock;
+    channel_ducks[channel] = std::min(factor, 1.0f);
+}
+
+float mixer_channel_duck(int channel) {
+    return channel >= 0 && channel < KIT_CHANNELS ? channel_ducks[channel] : 1.0f;
 }
 
 int mixer_sounding(int sound) {

@@ -33,6 +33,10 @@ void mixer_set_channel(int sound, int channel);  // every voice of the sound, at
 void mixer_set_channel_gain(int channel, float gain);
 float mixer_channel_gain(int channel);
 void mixer_reset_channels();
+// A second factor over a channel's gain (the music lowered under speech);
+// back to 1 by mixer_reset_channels too.
+void mixer_set_channel_duck(int channel, float factor);
+float mixer_channel_duck(int channel);
 // Whether any voice sounds now (no lock: for the provider's own thread).
 bool mixer_any_sounding();
 

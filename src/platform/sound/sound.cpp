@@ -127,6 +127,8 @@ void kit_set_sound_channel(int handle, int channel) {
 
 void kit_set_channel_gain(int channel, float gain) { mixer_set_channel_gain(channel, gain); }
 float kit_channel_gain(int channel) { return mixer_channel_gain(channel); }
+void kit_set_channel_duck(int channel, float factor) { mixer_set_channel_duck(channel, factor); }
+float kit_channel_duck(int channel) { return mixer_channel_duck(channel); }
 
 void kit_stop_sound(int handle) {
     if (sound_of(handle)) mixer_stop(handle);

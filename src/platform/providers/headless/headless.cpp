@@ -27,6 +27,9 @@ constexpr int64_t DEFAULT_PUMP_LIMIT = 50'000'000;
 using Hook = std::shared_ptr<std::function<void()>>;
 
 struct HeadlessState {
+    // clipboard
+    std::string clipboard;
+    int clipboard_sets = 0;
     // window
     bool open = false;
     bool fail_next_init = false;
@@ -198,6 +201,10 @@ void provider_set_title(const char* title) {
     std::strncpy(state.config.title, title ? title : "", sizeof state.config.title - 1);
     state.config.title[sizeof state.config.title - 1] = '\0';
 }
+void provider_set_clipboard(const char* utf8) {
+    state.clipboard = utf8;
+    ++state.clipboard_sets;
+}
 void provider_sleep_ms(int ms) {
     if (ms > 0) state.waited_ms += ms;
     advance_clock(ms);
@@ -280,6 +287,8 @@ int64_t headless_pump_count() { return state.pumps; }
 int64_t headless_waited_ms() { return state.waited_ms; }
 bool headless_window_open() { return state.open; }
 std::string headless_window_title() { return state.config.title; }
+std::string headless_clipboard() { return state.clipboard; }
+int headless_clipboard_sets() { return state.clipboard_sets; }
 void headless_set_pump_limit(int64_t pumps) { state.pump_limit = pumps < 0 ? 0 : pumps; }
 
 bool headless_save_back_buffer_png(const char* path) {

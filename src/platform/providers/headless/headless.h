@@ -66,6 +66,9 @@ int64_t headless_pump_count();
 int64_t headless_waited_ms();
 bool headless_window_open();  // between kit_init and kit_end
 std::string headless_window_title();
+// What the program last put on the clipboard, and how many times it did.
+std::string headless_clipboard();
+int headless_clipboard_sets();
 bool headless_fullscreen();  // as set before start or switched since
 // Stops a runaway test: after this many pumps every pump throws HeadlessExit{-99}.
 // 0 switches the limit off (the default after headless_reset is 50 million).
