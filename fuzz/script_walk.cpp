@@ -4,9 +4,12 @@
 // changes and the page record. A reader who always moves on, mostly with left
 // Shift held (most characters are set at once: the fade has no layout in it), and a
 // clock that moves 20 ms a pump (a pause takes 25 pumps); the walk stops at
-// the end mark or after a budget of pumps. Where it stopped at the end mark,
-// the author tools' walk of the same bytes (velmora-check, velmora-proof go
-// by it) must stop at the same cell.
+// the end mark or after a budget of pumps. The loop and the author tools'
+// walk (velmora-check, velmora-proof go by it) take their steps from the same
+// rules (text/page_steps.h); the walk leaves out the places on the page. So
+// where the loop stopped at the end mark, the walk of the same bytes must
+// stop at the same cell: a cell left at the foot of a column and taken at the
+// top of the next may not change what is read.
 #include <cstdio>
 #include <cstdlib>
 #include <vector>

@@ -1,8 +1,10 @@
 // options.cpp — the command line's settings and the parser that fills them.
 #include "app/options.h"
 
-#include <cstring>
 #include <string_view>
+#include <vector>
+
+#include "app/command_options.h"
 
 AppOptions app_options;
 
@@ -11,14 +13,6 @@ void reset_app_options() { app_options = AppOptions{}; }
 namespace {
 
 const char program_name[] = "velmora";
-
-// An argument as it may be echoed in an error line: control bytes would
-// move the terminal's cursor, so they become '?'.
-std::string printable(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) out += (c < 0x20 || c == 0x7F) ? '?' : char(c);
-    return out;
-}
 
 CommandLine misuse(const std::string& problem) {
     CommandLine line;
@@ -88,47 +82,57 @@ bool parse_typesetting(std::string_view text, Typesetting& out) {
 
 enum class OptionKind { help, version, fullscreen, windowed, verbose, skip_unread, scale, text_speed,
                         typesetting, text_out, text_ruby, voice, voice_command };
+constexpr int id(OptionKind kind) { return int(kind); }
 
-struct OptionName {
-    const char* long_name;  // without the leading "--"
-    char short_name;        // 0: none
-    OptionKind kind;
-    bool takes_value;
+// The options, and below them the help that lists them.
+const std::vector<OptionSpec> option_table = {
+    {"help", 'h', false, id(OptionKind::help)},
+    {"version", 0, false, id(OptionKind::version)},
+    {"fullscreen", 'f', false, id(OptionKind::fullscreen)},
+    {"windowed", 0, false, id(OptionKind::windowed)},
+    {"verbose", 0, false, id(OptionKind::verbose)},
+    {"skip-unread", 0, false, id(OptionKind::skip_unread)},
+    {"scale", 0, true, id(OptionKind::scale)},
+    {"text-speed", 0, true, id(OptionKind::text_speed)},
+    {"typesetting", 0, true, id(OptionKind::typesetting)},
+    {"text-out", 0, true, id(OptionKind::text_out)},
+    {"text-ruby", 0, true, id(OptionKind::text_ruby)},
+    {"voice", 0, false, id(OptionKind::voice)},
+    {"voice-command", 0, true, id(OptionKind::voice_command)},
 };
 
-const OptionName option_names[] = {
-    {"help", 'h', OptionKind::help, false},
-    {"version", 0, OptionKind::version, false},
-    {"fullscreen", 'f', OptionKind::fullscreen, false},
-    {"windowed", 0, OptionKind::windowed, false},
-    {"verbose", 0, OptionKind::verbose, false},
-    {"skip-unread", 0, OptionKind::skip_unread, false},
-    {"scale", 0, OptionKind::scale, true},
-    {"text-speed", 0, OptionKind::text_speed, true},
-    {"typesetting", 0, OptionKind::typesetting, true},
-    {"text-out", 0, OptionKind::text_out, true},
-    {"text-ruby", 0, OptionKind::text_ruby, true},
-    {"voice", 0, OptionKind::voice, false},
-    {"voice-command", 0, OptionKind::voice_command, true},
-};
-
-const OptionName* find_long(std::string_view name) {
-    for (const OptionName& o : option_names)
-        if (name == o.long_name) return &o;
-    return nullptr;
-}
-
-const OptionName* find_short(char name) {
-    for (const OptionName& o : option_names)
-        if (o.short_name != 0 && name == o.short_name) return &o;
-    return nullptr;
-}
+const char help_lines[] =
+    "Usage: velmora [OPTIONS] [GAME_DIR]\n"
+    "Plays the sound novel in GAME_DIR, the folder that holds data/000_0001.txt\n"
+    "(default: the current folder).\n"
+    "\n"
+    "Options:\n"
+    "  -f, --fullscreen         start in desktop fullscreen (F11 or Alt+Enter switches)\n"
+    "      --windowed           start in a window (the default)\n"
+    "      --scale N            start with a window N times 800x600, N from 1 to 8\n"
+    "      --text-speed SPEED   how characters appear: normal, fast or instant\n"
+    "      --typesetting MODE   exact (the default) or jlreq: vertical forms from the\n"
+    "                           font, Japanese line-breaking rules, numbers across the\n"
+    "                           column, Latin words turned sideways\n"
+    "      --skip-unread        let Ctrl skip text not read before as well\n"
+    "      --text-out WHERE     at every wait hand the new text on as UTF-8: clipboard,\n"
+    "                           stdout or websocket[:PORT] (127.0.0.1, default port 6677);\n"
+    "                           several joined by commas (Ctrl+C copies a page at any time)\n"
+    "      --text-ruby STYLE    ruby in that text: drop (the default) or paren: the reading\n"
+    "                           in full-width parentheses after its base\n"
+    "      --voice              start with the text spoken at every wait (V toggles)\n"
+    "      --voice-command CMD  the command that speaks the text on its standard input\n"
+    "                           (default: $VELMORA_VOICE_COMMAND, spd-say, espeak-ng)\n"
+    "      --verbose            let SDL and the sound system log to stderr\n"
+    "  -h, --help               print this help and exit\n"
+    "      --version            print the version and exit\n";
 
 // Applies one option with its value (when it takes one). Empty: fine;
 // otherwise the problem, for the error line.
-std::string apply(const OptionName& o, std::string_view value, CommandLine& line) {
+std::string apply(const ArgItem& item, CommandLine& line) {
     AppOptions& opt = line.options;
-    switch (o.kind) {
+    const std::string_view value = item.value;
+    switch (OptionKind(item.option->id)) {
         case OptionKind::help: line.action = CommandAction::help; break;
         case OptionKind::version: line.action = CommandAction::version; break;
         case OptionKind::fullscreen: opt.fullscreen = opt.fullscreen_given = true; break;
@@ -140,27 +144,27 @@ std::string apply(const OptionName& o, std::string_view value, CommandLine& line
         case OptionKind::skip_unread: opt.skip_unread = opt.skip_unread_given = true; break;
         case OptionKind::scale:
             if (!parse_bounded_int(value, min_window_scale, max_window_scale, opt.scale))
-                return "--scale needs a whole number from 1 to 8, not '" + printable(value) + "'";
+                return "--scale needs a whole number from 1 to 8, not '" + printable_argument(value) + "'";
             break;
         case OptionKind::text_speed:
             opt.text_speed_given = true;
             if (!parse_text_speed(value, opt.text_speed))
-                return "--text-speed needs normal, fast or instant, not '" + printable(value) + "'";
+                return "--text-speed needs normal, fast or instant, not '" + printable_argument(value) + "'";
             break;
         case OptionKind::typesetting:
             opt.typesetting_given = true;
             if (!parse_typesetting(value, opt.typesetting))
-                return "--typesetting needs exact or jlreq, not '" + printable(value) + "'";
+                return "--typesetting needs exact or jlreq, not '" + printable_argument(value) + "'";
             break;
         case OptionKind::text_out:
             if (!parse_text_out(value, opt.text_out))
                 return "--text-out needs clipboard, stdout or websocket[:PORT] (PORT 1 to 65535), "
-                       "joined by commas, not '" + printable(value) + "'";
+                       "joined by commas, not '" + printable_argument(value) + "'";
             break;
         case OptionKind::text_ruby:
             if (value == "drop") opt.text_out.ruby = RubyStyle::dropped;
             else if (value == "paren") opt.text_out.ruby = RubyStyle::paren;
-            else return "--text-ruby needs drop or paren, not '" + printable(value) + "'";
+            else return "--text-ruby needs drop or paren, not '" + printable_argument(value) + "'";
             break;
         case OptionKind::voice: opt.text_out.voice = true; break;
         case OptionKind::voice_command:
@@ -171,83 +175,35 @@ std::string apply(const OptionName& o, std::string_view value, CommandLine& line
     return "";
 }
 
+// The game folder named by an operand, or the problem with it.
+std::string take_game_dir(const std::string& operand, bool& have_game_dir, AppOptions& options) {
+    if (have_game_dir)
+        return "one game folder only: '" + printable_argument(options.game_dir) + "' and '" +
+               printable_argument(operand) + "'";
+    // An empty name (an unset shell variable, say) would read as "the
+    // current folder"; it names nothing.
+    if (operand.empty()) return "the game folder's name is empty";
+    options.game_dir = operand;
+    have_game_dir = true;
+    return "";
+}
+
 }  // namespace
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
+    const ArgScan scan = scan_arguments(argc, argv, option_table);
     CommandLine line;
     bool have_game_dir = false;
-    bool options_ended = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i] ? argv[i] : "";
-        const bool is_option = !options_ended && arg.size() > 1 && arg[0] == '-';
-        if (!options_ended && arg == "--") {
-            options_ended = true;
-            continue;
-        }
-        if (!is_option) {
-            if (have_game_dir)
-                return misuse("one game folder only: '" + printable(line.options.game_dir) + "' and '" +
-                              printable(arg) + "'");
-            // An empty name (an unset shell variable, say) would read as
-            // "the current folder"; it names nothing.
-            if (arg.empty()) return misuse("the game folder's name is empty");
-            line.options.game_dir = std::string(arg);
-            have_game_dir = true;
-            continue;
-        }
-        const OptionName* o = nullptr;
-        std::string_view value;
-        bool value_given = false;
-        if (arg[1] == '-') {
-            std::string_view name = arg.substr(2);
-            if (size_t eq = name.find('='); eq != std::string_view::npos) {
-                value = name.substr(eq + 1);
-                name = name.substr(0, eq);
-                value_given = true;
-            }
-            o = find_long(name);
-        } else if (arg.size() == 2) {
-            o = find_short(arg[1]);
-        }
-        if (!o) return misuse("unknown option '" + printable(arg) + "'");
-        if (o->takes_value && !value_given) {
-            if (i + 1 >= argc || !argv[i + 1])
-                return misuse("--" + std::string(o->long_name) + " needs a value");
-            value = argv[++i];
-        } else if (!o->takes_value && value_given) {
-            return misuse("--" + std::string(o->long_name) + " takes no value");
-        }
-        if (std::string problem = apply(*o, value, line); !problem.empty()) return misuse(problem);
+    for (const ArgItem& item : scan.items) {
+        const std::string problem =
+            item.option ? apply(item, line) : take_game_dir(item.value, have_game_dir, line.options);
+        if (!problem.empty()) return misuse(problem);
         if (line.action != CommandAction::run) return line;  // help or version: the rest is not read
     }
+    if (!scan.problem.empty()) return misuse(scan.problem);
     return line;
 }
 
 const char* usage_line() { return "Usage: velmora [OPTIONS] [GAME_DIR]   (velmora --help lists the options)"; }
 
-const char* help_text() {
-    return "Usage: velmora [OPTIONS] [GAME_DIR]\n"
-           "Plays the sound novel in GAME_DIR, the folder that holds data/000_0001.txt\n"
-           "(default: the current folder).\n"
-           "\n"
-           "Options:\n"
-           "  -f, --fullscreen         start in desktop fullscreen (F11 or Alt+Enter switches)\n"
-           "      --windowed           start in a window (the default)\n"
-           "      --scale N            start with a window N times 800x600, N from 1 to 8\n"
-           "      --text-speed SPEED   how characters appear: normal, fast or instant\n"
-           "      --typesetting MODE   exact (the default) or jlreq: vertical forms from the\n"
-           "                           font, Japanese line-breaking rules, numbers across the\n"
-           "                           column, Latin words turned sideways\n"
-           "      --skip-unread        let Ctrl skip text not read before as well\n"
-           "      --text-out WHERE     at every wait hand the new text on as UTF-8: clipboard,\n"
-           "                           stdout or websocket[:PORT] (127.0.0.1, default port 6677);\n"
-           "                           several joined by commas (Ctrl+C copies a page at any time)\n"
-           "      --text-ruby STYLE    ruby in that text: drop (the default) or paren: the reading\n"
-           "                           in full-width parentheses after its base\n"
-           "      --voice              start with the text spoken at every wait (V toggles)\n"
-           "      --voice-command CMD  the command that speaks the text on its standard input\n"
-           "                           (default: $VELMORA_VOICE_COMMAND, spd-say, espeak-ng)\n"
-           "      --verbose            let SDL and the sound system log to stderr\n"
-           "  -h, --help               print this help and exit\n"
-           "      --version            print the version and exit\n";
-}
+const char* help_text() { return help_lines; }

@@ -68,10 +68,11 @@ struct CommandLine {
 constexpr int min_window_scale = 1;
 constexpr int max_window_scale = 8;
 
-// Reads argv[1..argc-1]: options anywhere, at most one GAME_DIR, "--" ends the
-// options. Long options take their value as "--scale 2" or "--scale=2". The
-// first -h/--help or --version wins over everything after it; anything
-// unknown or malformed before it is misuse. Touches no file.
+// Reads argv[1..argc-1] by the convention of command_options.h: options
+// anywhere, combined short options ("-fh"), "--scale 2" or "--scale=2", "--"
+// ends the options; at most one GAME_DIR. The first -h/--help or --version
+// wins over everything after it; anything unknown or malformed before it is
+// misuse. Touches no file.
 CommandLine parse_command_line(int argc, const char* const* argv);
 
 // "Usage: velmora [OPTIONS] [GAME_DIR]" with a pointer to --help.

@@ -13,25 +13,27 @@
 #include "platform/kit.h"
 #include "text/glyph.h"
 #include "text/kinsoku.h"
+#include "text/page_steps.h"
 
 namespace {
 
-constexpr int command_cells = 14;
-constexpr int ruby_cells = 4;  // "{", two readings, the closing cell
-
 bool is_latin(const ScriptCell& c) {
-    return c.trail == 0 && c.lead >= 0x20 && c.lead <= 0x7E && c.lead != '[' && c.lead != '{';
+    return c.trail == 0 && c.lead >= 0x20 && c.lead <= 0x7E && step_kind(c) == StepKind::character;
 }
 bool is_space(const ScriptCell& c) { return c.trail == 0 && c.lead == ' '; }
 bool is_digit(const ScriptCell& c) { return c.trail == 0 && c.lead >= '0' && c.lead <= '9'; }
 
-// Cells that take no place: commands and the wait and pause marks.
+// The cells of a step that takes no place (a command, a wait or pause
+// mark), else 0.
 int no_place_cells(const ScriptCell& c) {
-    if (c.lead == '[') return command_cells;
-    if (cell_is(c, 0x81, 0xA3) || cell_is(c, 0x81, 0x9C) || cell_is(c, 0x81, 0x9A)) return 1;  // ▲ ● ★
-    return 0;
+    const StepKind kind = step_kind(c);
+    return takes_no_place(kind) ? step_cells(kind) : 0;
 }
-bool ends_column(const ScriptCell& c) { return cell_is(c, 0x81, 0xA1) || cell_is(c, 0x0D, 0x0A); }  // ■, CR LF
+bool ends_column(const ScriptCell& c) {
+    const StepKind kind = step_kind(c);
+    return kind == StepKind::end_mark || kind == StepKind::line_break;
+}
+bool is_ruby(const ScriptCell& c) { return step_kind(c) == StepKind::ruby; }
 
 // The end of the Latin run at pos: its last non-space cell + 1.
 int latin_run_end(int pos) {
@@ -126,7 +128,7 @@ const ScriptCell* next_set_cell(int p) {
             p += skip;
             continue;
         }
-        return c.lead == '{' ? &script_cell(p + ruby_cells) : &c;
+        return is_ruby(c) ? &script_cell(p + ruby_cells) : &c;
     }
     return nullptr;
 }
@@ -149,7 +151,7 @@ int jlreq_column_break(int pos) {
             p += skip;
             continue;
         }
-        const int base = c.lead == '{' ? p + ruby_cells : p;
+        const int base = is_ruby(c) ? p + ruby_cells : p;
         Placed u{p, jlreq_unit(base, jlreq_column_places - row), base};
         const bool fits = u.unit.places > 0 && row + u.unit.places <= jlreq_column_places;
         if (fits && u.unit.end < latin_run_end(base) && u.unit.kind == JlreqUnitKind::latin) return u.unit.end;

@@ -1,6 +1,7 @@
 // page_loop.cpp — the page loop: walks the script over a grid of 16 columns
 // (x 740 down to 80) of 20 places (y 30 down to 562), acts on the control
-// marks and commands, waits for the reader at every full page and changes page.
+// marks and commands as page_steps.h decides, waits for the reader at every
+// full page and changes page.
 #include "text/page_loop.h"
 
 #include "app/layers.h"
@@ -13,6 +14,7 @@
 #include "text/glyph.h"
 #include "text/jlreq_glyphs.h"
 #include "text/kinsoku.h"
+#include "text/page_steps.h"
 #include "text/read_record.h"
 #include "text/ruby.h"
 #include "text/script.h"
@@ -26,25 +28,10 @@ namespace {
 
 constexpr int first_column = 740, last_column = 80, column_step = 44;
 constexpr int first_place = 30, hanging_place = 562, place_step = 28;
-constexpr int command_cells = 14;
 constexpr int pause_ms = 500;
 
 // The places the loop moves between; window_gone ends it.
 enum class Label { page_top, load_check, column_top, place, step, next_place, next_column, end_of_page, window_gone };
-
-bool is_end_mark(const ScriptCell& c) { return cell_is(c, 0x81, 0xA1); }     // ■
-bool is_command(const ScriptCell& c) { return c.lead == '['; }
-bool is_click_wait(const ScriptCell& c) { return cell_is(c, 0x81, 0xA3); }   // ▲
-bool is_line_break(const ScriptCell& c) { return cell_is(c, 0x0D, 0x0A); }   // CR LF
-bool is_no_op(const ScriptCell& c) { return cell_is(c, 0x81, 0x9C); }        // ●
-bool is_pause(const ScriptCell& c) { return cell_is(c, 0x81, 0x9A); }        // ★
-bool is_ruby(const ScriptCell& c) { return c.lead == '{'; }
-
-// Closing brackets and punctuation may hang in the lowest place of a column.
-bool may_hang(const ScriptCell& c) {
-    return c.lead == 0x81 && (c.trail == 0x6A || c.trail == 0x76 || c.trail == 0x78 ||
-                              c.trail == 0x41 || c.trail == 0x42);
-}
 
 // In the Japanese typesetting mode: the cell that begins the next column, as
 // measured at the column's top; 0 when the column ends by itself.
@@ -94,15 +81,13 @@ Label place() {
     return Label::step;
 }
 
-// A character, or a cell that cannot stand in the hanging place and so
-// begins the next column.
-Label set_character(const ScriptCell& cell) {
-    if (jlreq_typesetting()) return set_jlreq_unit(cell);
-    if (row_y != hanging_place || may_hang(cell)) {
-        draw_glyph(column_x, row_y);
-        ++script_pos;
+Label label_after(StepThen then) {
+    switch (then) {
+        case StepThen::same_place: return Label::step;
+        case StepThen::next_place: return Label::next_place;
+        case StepThen::next_column: return Label::next_column;
     }
-    return Label::next_place;
+    return Label::step;
 }
 
 Label step() {
@@ -114,40 +99,27 @@ Label step() {
         return Label::load_check;
     }
     const ScriptCell& cell = script_cell(script_pos);
-    if (is_end_mark(cell)) return Label::next_place;  // never consumed
-    if (is_command(cell)) {
-        run_command();
-        script_pos += command_cells;
-        return Label::step;
+    // The typesetting mode sets characters by units of its own.
+    if (jlreq_typesetting() && step_kind(cell) == StepKind::character) return set_jlreq_unit(cell);
+    // Where the typesetting mode breaks the column, a ruby moves on with its
+    // base as it does at the foot of a column.
+    const PageStep s = page_step(cell, row_y == hanging_place || at_jlreq_break());
+    if (!s.taken) return label_after(s.then);
+    switch (s.kind) {
+        case StepKind::command: run_command(); break;
+        case StepKind::click_wait:
+            wait_click();
+            if (load_requested()) return Label::load_check;
+            break;
+        case StepKind::pause: wait_ms(pause_ms); break;
+        case StepKind::ruby: draw_ruby(column_x, row_y, script_pos + 1); break;
+        case StepKind::character: draw_glyph(column_x, row_y); break;
+        case StepKind::end_mark:
+        case StepKind::line_break:
+        case StepKind::no_op: break;
     }
-    if (is_click_wait(cell)) {
-        wait_click();
-        if (load_requested()) return Label::load_check;
-        ++script_pos;
-        return Label::step;
-    }
-    if (is_line_break(cell)) {
-        ++script_pos;
-        return Label::next_column;
-    }
-    if (is_no_op(cell)) {
-        ++script_pos;
-        return Label::step;
-    }
-    if (is_pause(cell)) {
-        wait_ms(pause_ms);
-        ++script_pos;
-        return Label::step;
-    }
-    if (is_ruby(cell)) {
-        // Ruby and base move on together.
-        if (row_y == hanging_place || at_jlreq_break()) return Label::next_column;
-        ++script_pos;
-        draw_ruby(column_x, row_y);
-        script_pos += 3;
-        return Label::step;
-    }
-    return set_character(cell);
+    script_pos += s.cells;
+    return label_after(s.then);
 }
 
 Label next_place() {
@@ -165,25 +137,16 @@ Label next_column() {
 // command restarted the script (no fade, no clearing then).
 bool run_boundary() {
     for (;;) {
-        const ScriptCell& cell = script_cell(script_pos);
-        if (is_command(cell)) {
-            run_command();
-            script_pos += command_cells;
-            if (restart_flag == 1) {
-                restart_flag = 0;
-                script_pos = 1;
-                return false;
-            }
-        } else if (is_click_wait(cell)) {
-            wait_page();
-            ++script_pos;
-        } else if (is_no_op(cell)) {
-            ++script_pos;
-        } else if (is_pause(cell)) {
-            wait_ms(pause_ms);
-            ++script_pos;
-        } else {
-            return true;
+        const StepKind kind = step_kind(script_cell(script_pos));
+        if (!takes_no_place(kind)) return true;
+        if (kind == StepKind::command) run_command();
+        else if (kind == StepKind::click_wait) wait_page();
+        else if (kind == StepKind::pause) wait_ms(pause_ms);
+        script_pos += step_cells(kind);
+        if (kind == StepKind::command && restart_flag == 1) {
+            restart_flag = 0;
+            script_pos = 1;
+            return false;
         }
     }
 }

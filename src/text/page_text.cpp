@@ -5,18 +5,14 @@
 
 #include "platform/kit.h"
 #include "text/glyph.h"
+#include "text/page_steps.h"
 #include "text/script.h"
 
 namespace {
 
 constexpr int columns = 16, places = 20;  // the hanging place is the 20th
-constexpr int command_cells = 14, ruby_cells = 4;
 
 bool is_mark(const ScriptCell& c, int trail) { return c.lead == 0x81 && c.trail == trail; }
-bool sets_nothing(const ScriptCell& c) { return is_mark(c, 0xA3) || is_mark(c, 0x9C) || is_mark(c, 0x9A); }
-bool may_hang(const ScriptCell& c) {
-    return is_mark(c, 0x6A) || is_mark(c, 0x76) || is_mark(c, 0x78) || is_mark(c, 0x41) || is_mark(c, 0x42);
-}
 
 std::string utf8_of(const ScriptCell& c) {
     char out[16];
@@ -69,34 +65,20 @@ std::string page_text(int from, int until, RubyStyle style) {
     int pos = from;
     for (int column = 0; column < columns; ++column) {
         for (int place = 0; place < places; ++place) {
-            const bool hanging = place == places - 1;
-            bool next_column = false;
-            for (;;) {  // cells that take no place, then the one that takes this place
+            // The page loop's steps: cells that take no place, then the one
+            // that takes this place or moves on to the next column.
+            StepThen then = StepThen::same_place;
+            while (then == StepThen::same_place) {
                 if (pos >= until) return line.done();
                 const ScriptCell& c = script_cell(pos);
-                if (is_mark(c, 0xA1)) return line.done();  // ■: nothing after it is ever set
-                if (c.lead == '[') {
-                    pos += command_cells;
-                } else if (cell_is(c, 0x0D, 0x0A)) {
-                    ++pos;
-                    next_column = true;
-                    break;
-                } else if (sets_nothing(c)) {
-                    ++pos;
-                } else if (c.lead == '{') {
-                    if (hanging) {
-                        next_column = true;
-                        break;
-                    }
-                    line.annotate(reading_of(pos));
-                    pos += ruby_cells;
-                } else {
-                    if (hanging && !may_hang(c)) next_column = true;
-                    else line.set(c), ++pos;
-                    break;
-                }
+                const PageStep step = page_step(c, place == places - 1);
+                if (step.kind == StepKind::end_mark) return line.done();  // nothing after it is ever set
+                if (step.taken && step.kind == StepKind::ruby) line.annotate(reading_of(pos));
+                if (step.taken && step.kind == StepKind::character) line.set(c);
+                pos += step.cells;
+                then = step.then;
             }
-            if (next_column) break;
+            if (then == StepThen::next_column) break;
         }
     }
     return line.done();

@@ -13,6 +13,7 @@
 #include "platform/kit.h"
 #include "system/user_folder.h"
 #include "text/page_loop.h"
+#include "text/page_steps.h"
 #include "text/script.h"
 
 ReadRecord read_record;
@@ -200,21 +201,14 @@ bool read_record_add(ReadRecord& record, const char* path, int cells, int cell) 
 int page_key_cell(int top) {
     int p = top;
     for (int guard = 0; guard < script_capacity; ++guard) {
-        const ScriptCell& c = script_cell(p);
-        if (c.lead == '[') {
-            p += 14;
-        } else if (cell_is(c, 0x81, 0xA3) || cell_is(c, 0x81, 0x9C) || cell_is(c, 0x81, 0x9A)) {
-            p += 1;  // ▲ ● ★
-        } else if (c.lead == '{') {
-            p += 4;
-        } else {
-            break;
-        }
+        const StepKind kind = step_kind(script_cell(p));
+        if (!takes_no_place(kind) && kind != StepKind::ruby) break;
+        p += step_cells(kind);
     }
     return p;
 }
 
-bool current_page_is_end() { return cell_is(script_cell(page_key_cell(page_top_pos)), 0x81, 0xA1); }
+bool current_page_is_end() { return is_end_mark(script_cell(page_key_cell(page_top_pos))); }
 
 bool current_page_read() {
     load_once();

@@ -100,10 +100,10 @@ bool is_blank(const ScriptCell& c) { return cell_is(c, 0x81, 0x40) || cell_is(c,
 
 // In the typesetting mode a reading of one character (the other cell blank)
 // stands centred beside its base; true when it was drawn so.
-bool draw_single_ruby(int x, int y) {
-    if (!jlreq_typesetting() || script_pos < 1 || script_pos + 1 > script_end) return false;
-    const ScriptCell& first = script_cell(script_pos);
-    const ScriptCell& second = script_cell(script_pos + 1);
+bool draw_single_ruby(int x, int y, int first_cell) {
+    if (!jlreq_typesetting() || first_cell < 1 || first_cell + 1 > script_end) return false;
+    const ScriptCell& first = script_cell(first_cell);
+    const ScriptCell& second = script_cell(first_cell + 1);
     if (is_blank(first) == is_blank(second)) return false;
     draw_ruby_cell(x, y, 0.5, is_blank(first) ? second : first);
     return true;
@@ -111,12 +111,12 @@ bool draw_single_ruby(int x, int y) {
 
 }  // namespace
 
-void draw_ruby(int x, int y) {
-    if (draw_single_ruby(x, y)) return;
+void draw_ruby(int x, int y, int first_cell) {
+    if (draw_single_ruby(x, y, first_cell)) return;
     for (int i = 0; i < 2; ++i) {
         // A script that ends inside the annotation has no ruby there: the
         // cells past the load would read as end marks and be drawn as such.
-        const int cell = script_pos + i;
+        const int cell = first_cell + i;
         if (cell < 1 || cell > script_end) continue;
         draw_ruby_cell(x, y, i, script_cell(cell));
     }

@@ -42,6 +42,7 @@ TEST(CommandLine, ReadsEveryOptionInEitherSpelling) {
     };
     const Case cases[] = {
         {{"-f"}, with([](AppOptions& o) { o.fullscreen = true; })},
+        {{"-ff"}, with([](AppOptions& o) { o.fullscreen = true; })},
         {{"--fullscreen", "game"}, with([](AppOptions& o) { o.fullscreen = true, o.game_dir = "game"; })},
         // The last of the two window modes wins.
         {{"--fullscreen", "--windowed"}, AppOptions{}},
@@ -102,8 +103,11 @@ TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
     EXPECT_EQ(parse({"--help", "--bogus", "a", "b"}).action, CommandAction::help);
     EXPECT_EQ(parse({"game", "--version"}).action, CommandAction::version);
     EXPECT_EQ(parse({"--version", "--scale", "99"}).action, CommandAction::version);
+    // Combined short options: the help wins over the fullscreen before it.
+    EXPECT_EQ(parse({"-fh", "--bogus"}).action, CommandAction::help);
     // A misuse before them is still a misuse.
     EXPECT_EQ(parse({"--bogus", "--help"}).action, CommandAction::misuse);
+    EXPECT_EQ(parse({"a", "b", "--help"}).action, CommandAction::misuse);
 }
 
 TEST(CommandLine, MisuseNamesTheProblemOnOneLine) {
@@ -114,7 +118,7 @@ TEST(CommandLine, MisuseNamesTheProblemOnOneLine) {
     const Case cases[] = {
         {{"--bogus"}, "velmora: unknown option '--bogus'"},
         {{"-x"}, "velmora: unknown option '-x'"},
-        {{"-fh"}, "velmora: unknown option '-fh'"},
+        {{"-fx"}, "velmora: unknown option '-x'"},
         {{"--full"}, "velmora: unknown option '--full'"},
         {{"--scale"}, "velmora: --scale needs a value"},
         {{"--scale", "0"}, "velmora: --scale needs a whole number from 1 to 8, not '0'"},
@@ -136,6 +140,7 @@ TEST(CommandLine, MisuseNamesTheProblemOnOneLine) {
         {{"--typesetting", "JLReq"}, "velmora: --typesetting needs exact or jlreq, not 'JLReq'"},
         {{"--verbose=yes"}, "velmora: --verbose takes no value"},
         {{"a", "b"}, "velmora: one game folder only: 'a' and 'b'"},
+        {{"a", "--", "b"}, "velmora: one game folder only: 'a' and 'b'"},
         {{""}, "velmora: the game folder's name is empty"},
         // Control bytes are not echoed to the terminal.
         {{"--\x1b[2J"}, "velmora: unknown option '--?[2J'"},

@@ -46,6 +46,9 @@ if [ "$case_name" = arguments ]; then
     done
     run -h
     [ "$status" = 0 ] && [ "$(head -1 "$work/out")" = "Usage: velmora [OPTIONS] [GAME_DIR]" ] || fail "-h"
+    # Short options combine.
+    run -fh
+    [ "$status" = 0 ] && [ "$(head -1 "$work/out")" = "Usage: velmora [OPTIONS] [GAME_DIR]" ] || fail "-fh"
 
     run --version
     [ "$status" = 0 ] || fail "--version: status $status"
@@ -71,10 +74,14 @@ if [ "$case_name" = arguments ]; then
     done <<'CASES'
 --bogus|velmora: unknown option '--bogus'
 -x|velmora: unknown option '-x'
+-fx|velmora: unknown option '-x'
+--full|velmora: unknown option '--full'
+--scale=9|velmora: --scale needs a whole number from 1 to 8, not '9'
 --scale 9|velmora: --scale needs a whole number from 1 to 8, not '9'
 --scale|velmora: --scale needs a value
 --text-speed slow|velmora: --text-speed needs normal, fast or instant, not 'slow'
 one two|velmora: one game folder only: 'one' and 'two'
+one -- -two|velmora: one game folder only: 'one' and '-two'
 /nonexistent/game|velmora: game folder '/nonexistent/game': No such file or directory
 a_file|velmora: game folder 'a_file' is not a folder
 CASES

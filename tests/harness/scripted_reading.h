@@ -1,6 +1,8 @@
-// scripted_reading.h — a reader that acts when the engine waits (or when the
-// test says), and a record of every frame the engine presents (one hash a
-// frame), for replaying readings and looking at the engine along the way.
+// scripted_reading.h — the one scripted reader of the engine's tests: it acts
+// when the engine waits (it has presented no frame for a while: some loop
+// waits for input), or when the test says, and may record every frame the
+// engine presents (one hash a frame), for replaying readings and looking at
+// the engine along the way.
 #pragma once
 
 #include <cstdint>
@@ -106,6 +108,29 @@ public:
         return add(std::move(a));
     }
 
+    // How a run with the reader ended.
+    enum class Ended {
+        returned,     // fn came back by itself
+        reader_done,  // every step ran and the engine waited again
+        exited,       // the program ended (exit_status())
+    };
+
+    // Runs fn with this reader on the pump hook, recording nothing.
+    Ended run(const std::function<void()>& fn) {
+        headless_set_pump_hook([this] { on_pump(); });
+        Ended ended = Ended::returned;
+        try {
+            fn();
+        } catch (const ReadingDone&) {
+            ended = Ended::reader_done;
+        } catch (const HeadlessExit& e) {
+            exit_status_ = e.status;
+            ended = Ended::exited;
+        }
+        headless_set_pump_hook({});
+        return ended;
+    }
+
     // Runs fn with this reader and records every frame; the frames' hashes in order.
     std::vector<uint64_t> record(const std::function<void()>& fn) {
         std::vector<uint64_t> frames;
@@ -113,14 +138,7 @@ public:
             frames.push_back(frame_hash());
             if (each_frame_) each_frame_();
         });
-        headless_set_pump_hook([this] { on_pump(); });
-        try {
-            fn();
-        } catch (const ReadingDone&) {
-        } catch (const HeadlessExit& e) {
-            exit_status_ = e.status;
-        }
-        headless_set_pump_hook({});
+        run(fn);
         headless_set_flip_hook({});
         return frames;
     }

@@ -101,11 +101,11 @@ TEST_P(CloseRequest, EndsTheRunWithZeroWithinAHundredMilliseconds) {
         // still going 100 ms later has ignored it.
         headless_set_pump_hook([&] {
             if (closed_at < 0 && headless_clock() >= c.close_at_ms) close_now();
-            if (closed_at >= 0 && headless_clock() - closed_at > close_latency_ms) throw ReaderDone{};
+            if (closed_at >= 0 && headless_clock() - closed_at > close_latency_ms) throw ReadingDone{};
         });
         try {
             page_loop();
-        } catch (const ReaderDone&) {
+        } catch (const ReadingDone&) {
         } catch (const HeadlessExit& e) {
             status = e.status;
         }

@@ -1,8 +1,5 @@
-// system_fixture.h — a started engine with a scripted reader for the menu and
-// its screens. The reader is a list of steps run from the pump hook: a step
-// that waits for the engine to be idle (many pumps without a presented frame:
-// some loop is waiting for input) sets the pointer and buttons, holds them for
-// a few pumps, and may look at the engine's state when it starts.
+// system_fixture.h — a started engine with the scripted reader
+// (harness/scripted_reading.h) for the menu and its screens.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,91 +13,47 @@
 #include "app/layers.h"
 #include "app/shell.h"
 #include "harness/scenario.h"
+#include "harness/scripted_reading.h"
 #include "platform/providers/headless/headless.h"
 #include "platform/kit.h"
 #include "text/glyph.h"
 #include "text/page_loop.h"
 #include "text/script.h"
 
-// Thrown from the pump hook once the reader has nothing more to do.
-struct ReaderDone {};
-
-struct ReaderStep {
-    int x = 400, y = 300;
-    int buttons = 0;
-    bool wait_idle = true;
-    int hold = 4;                   // pumps before the next step may start
-    std::function<void()> look;     // runs when the step starts, before the input is set
-};
-
-class Reader {
+// The scripted reader with the steps the menu's tests speak in. A step waits
+// for the engine to be idle (many pumps without a presented frame), sets the
+// pointer and buttons and holds them for a few pumps.
+class Reader : public ScriptedReading {
 public:
     // More pumps than any fade or sound wait of the engine takes without a flip.
     static constexpr int idle_pumps = 3000;
+    using When = ReaderAction::When;
 
-    Reader& hover(int x, int y) { return add({x, y, 0, true, 4, {}}); }
+    Reader() : ScriptedReading(idle_pumps) {}
+
+    Reader& hover(int x, int y) { return step(ReaderAction::input(When::idle, x, y, 0)); }
     // A press at (x, y) once the engine waits, then the release.
     Reader& click(int x, int y) {
-        add({x, y, KIT_MOUSE_LEFT, true, 4, {}});
-        return add({x, y, 0, false, 4, {}});
+        step(ReaderAction::input(When::idle, x, y, KIT_MOUSE_LEFT));
+        return step(ReaderAction::input(When::now, x, y, 0));
     }
     // A press with the pointer left where it is.
     Reader& press_here() {
-        add({-1, -1, KIT_MOUSE_LEFT, true, 4, {}});
-        return add({-1, -1, 0, false, 4, {}});
+        step(ReaderAction::input(When::idle, -1, -1, KIT_MOUSE_LEFT));
+        return step(ReaderAction::input(When::now, -1, -1, 0));
     }
-    Reader& move_away() { return add({400, 300, 0, false, 4, {}}); }
+    Reader& move_away() { return step(ReaderAction::input(When::now, 400, 300, 0)); }
     // Looks at the engine once it waits, touching no input.
-    Reader& look(std::function<void()> fn) { return add({-1, -1, -2, true, 0, std::move(fn)}); }
-
-    // Installs the hook; when every step has run and the engine is idle again, the
-    // hook throws ReaderDone.
-    void install() {
-        headless_set_pump_hook([this] { on_pump(); });
-    }
-
-    bool finished() const { return next_ >= steps_.size(); }
-
-private:
-    Reader& add(ReaderStep s) {
-        steps_.push_back(std::move(s));
+    Reader& look(std::function<void()> fn) {
+        ScriptedReading::look(std::move(fn));
         return *this;
     }
 
-    void on_pump() {
-        const int flips = headless_flip_count();
-        if (flips != last_flips_) {
-            last_flips_ = flips;
-            quiet_ = 0;
-        } else {
-            ++quiet_;
-        }
-        if (hold_ > 0) {
-            --hold_;
-            return;
-        }
-        if (next_ >= steps_.size()) {
-            if (quiet_ >= idle_pumps) {
-                headless_set_pump_hook({});
-                throw ReaderDone{};
-            }
-            return;
-        }
-        const ReaderStep& s = steps_[next_];
-        if (s.wait_idle && quiet_ < idle_pumps) return;
-        ++next_;
-        quiet_ = 0;
-        hold_ = s.hold;
-        if (s.look) s.look();
-        if (s.x >= 0) headless_set_mouse(s.x, s.y);
-        if (s.buttons >= 0) headless_set_buttons(s.buttons);
+private:
+    Reader& step(ReaderAction a) {
+        add(std::move(a));
+        return *this;
     }
-
-    std::vector<ReaderStep> steps_;
-    size_t next_ = 0;
-    int hold_ = 0;
-    int quiet_ = 0;
-    int last_flips_ = -1;
 };
 
 class SystemScenario : public Scenario {
@@ -115,17 +68,12 @@ public:
     // Runs fn with the reader; the exit status when the program ended, 1 when
     // the reader finished, 2 when fn returned by itself.
     static int run_with(Reader& reader, const std::function<void()>& fn) {
-        reader.install();
-        int result = 2;
-        try {
-            fn();
-        } catch (const ReaderDone&) {
-            result = 1;
-        } catch (const HeadlessExit& e) {
-            result = e.status;
+        switch (reader.run(fn)) {
+            case ScriptedReading::Ended::reader_done: return 1;
+            case ScriptedReading::Ended::exited: return reader.exit_status();
+            case ScriptedReading::Ended::returned: break;
         }
-        headless_set_pump_hook({});
-        return result;
+        return 2;
     }
     static int run_page_loop(Reader& reader) {
         return run_with(reader, [] { page_loop(); });

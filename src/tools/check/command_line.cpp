@@ -6,14 +6,26 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "app/command_options.h"
 #include "platform/kit.h"
 #include "tools/check/check.h"
 #include "tools/common/script_text.h"
 
 namespace {
 
-constexpr int exit_clean = 0, exit_errors = 1, exit_usage = 2;
+constexpr int exit_clean = 0, exit_errors = 1, exit_usage = status_misuse;
+
+enum class Option { json, strict, verbose, help };
+
+// The options, and below them the help that lists them.
+const std::vector<OptionSpec> option_table = {
+    {"json", 0, false, int(Option::json)},
+    {"strict", 0, false, int(Option::strict)},
+    {"verbose", 0, false, int(Option::verbose)},
+    {"help", 'h', false, int(Option::help)},
+};
 
 const char usage[] =
     "usage: velmora-check [--json] [--strict] [--verbose] [GAME_DIR]\n"
@@ -21,6 +33,11 @@ const char usage[] =
     "  --json     print the findings as a JSON array\n"
     "  --strict   exit with status 1 on warnings too\n"
     "  --verbose  let the picture and sound libraries print their own messages\n";
+
+const char usage_line[] =
+    "usage: velmora-check [--json] [--strict] [--verbose] [GAME_DIR]   (velmora-check --help lists the options)";
+
+int misuse(const std::string& problem) { return report_misuse("velmora-check", problem, usage_line); }
 
 // The folder as the user wrote it, ending in a slash, so that printed paths
 // lead from where the tool was run; nothing for the current folder.
@@ -36,23 +53,21 @@ std::string counted(int n, const char* what) { return std::to_string(n) + " " + 
 int check_command(int argc, char** argv) {
     bool json = false, strict = false, verbose = false;
     std::string dir;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--json") json = true;
-        else if (arg == "--strict") strict = true;
-        else if (arg == "--verbose") verbose = true;
-        else if (arg == "-h" || arg == "--help") {
-            std::fputs(usage, stdout);
-            return exit_clean;
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            std::fprintf(stderr, "velmora-check: unknown option %s\n%s", arg.c_str(), usage);
-            return exit_usage;
-        } else if (dir.empty()) dir = arg;
-        else {
-            std::fprintf(stderr, "velmora-check: one game folder only\n%s", usage);
-            return exit_usage;
+    const ArgScan scan = scan_arguments(argc, argv, option_table);
+    for (const ArgItem& item : scan.items) {
+        if (!item.option) {
+            if (!dir.empty()) return misuse("one game folder only");
+            dir = item.value;
+            continue;
+        }
+        switch (Option(item.option->id)) {
+            case Option::json: json = true; break;
+            case Option::strict: strict = true; break;
+            case Option::verbose: verbose = true; break;
+            case Option::help: std::fputs(usage, stdout); return exit_clean;
         }
     }
+    if (!scan.problem.empty()) return misuse(scan.problem);
     if (!dir.empty() && chdir(dir.c_str()) != 0) {
         std::fprintf(stderr, "velmora-check: cannot enter %s: %s\n", dir.c_str(), std::strerror(errno));
         return exit_usage;

@@ -4,18 +4,6 @@
 #include <filesystem>
 #include <set>
 
-bool is_end_mark(const ScriptCell& c) { return cell_is(c, 0x81, 0xA1); }
-
-StepKind step_kind(const ScriptCell& c) {
-    if (c.lead == '[') return StepKind::command;
-    if (cell_is(c, 0x81, 0xA3)) return StepKind::click_wait;
-    if (cell_is(c, 0x0D, 0x0A)) return StepKind::line_break;
-    if (cell_is(c, 0x81, 0x9C)) return StepKind::no_op;
-    if (cell_is(c, 0x81, 0x9A)) return StepKind::pause;
-    if (c.lead == '{') return StepKind::ruby;
-    return StepKind::character;
-}
-
 bool command_at(const ScriptText& script, int pos, CommandInfo& out) {
     // The player reads the cells up to the third of the type code.
     if (pos < 1 || pos + 12 > script.kept()) return false;
@@ -31,28 +19,21 @@ ScriptWalk walk_script(const ScriptText& script) {
     ScriptWalk walk;
     int pos = 1;
     while (pos <= script.kept()) {
-        const ScriptCell& c = script.cell(pos);
-        if (is_end_mark(c)) {
+        const StepKind kind = step_kind(script.cell(pos));
+        if (kind == StepKind::end_mark) {
             walk.stop = WalkStop::end_mark;
             walk.stop_pos = pos;
             return walk;
         }
-        const StepKind kind = step_kind(c);
         walk.steps.push_back({pos, kind});
-        if (kind == StepKind::command) {
-            CommandInfo command;
-            if (command_at(script, pos, command) && jump_opens(command)) {
-                walk.stop = WalkStop::jump;
-                walk.stop_pos = pos;
-                walk.next_script = command.path;
-                return walk;
-            }
-            pos += command_width;
-        } else if (kind == StepKind::ruby) {
-            pos += ruby_width;
-        } else {
-            ++pos;
+        CommandInfo command;
+        if (kind == StepKind::command && command_at(script, pos, command) && jump_opens(command)) {
+            walk.stop = WalkStop::jump;
+            walk.stop_pos = pos;
+            walk.next_script = command.path;
+            return walk;
         }
+        pos += step_cells(kind);
     }
     walk.stop = WalkStop::end_of_cells;
     walk.stop_pos = script.kept() + 1;

@@ -1,26 +1,16 @@
 // script_walk.h — which cells of a script the page loop reads, and which
-// scripts the story can reach through its jumps. The checker and the proof
-// sheet both go by it.
+// scripts the story can reach through its jumps, by the page loop's own
+// stepping rules. The checker and the proof sheet both go by it.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "commands/dispatch.h"
+#include "text/page_steps.h"
 #include "tools/common/script_text.h"
 
-constexpr int ruby_width = 4;  // cells: "{", two of the reading, the closing cell
 constexpr const char* first_script_path = "data/000_0001.txt";
-
-enum class StepKind {
-    character,   // set in a place (also ■ and the full-width space)
-    line_break,  // CR LF: the next column
-    click_wait,  // ▲
-    no_op,       // ●
-    pause,       // ★
-    command,     // "[" and the 13 cells after it
-    ruby,        // "{" and the 3 cells after it
-};
 
 struct ReadingStep {
     int pos;  // first cell
@@ -40,8 +30,6 @@ struct ScriptWalk {
     std::string next_script;         // the path the jump leads to (WalkStop::jump)
 };
 
-bool is_end_mark(const ScriptCell& c);
-StepKind step_kind(const ScriptCell& c);
 // The command at pos, or false when its name and type cells are not all
 // among the cells the player keeps (the player then ignores it).
 bool command_at(const ScriptText& script, int pos, CommandInfo& out);
@@ -49,9 +37,9 @@ bool command_at(const ScriptText& script, int pos, CommandInfo& out);
 // it through and the file opens.
 bool jump_opens(const CommandInfo& command);
 
-// Steps through the cells as the page loop does: a command takes 14 cells,
-// a ruby 4, everything else one; reading ends at the first ■, at a jump that
-// opens, or where the kept cells end.
+// Steps through the cells as the page loop does (page_steps.h), whatever the
+// places they land in: reading ends at the first ■, at a jump that opens, or
+// where the kept cells end.
 ScriptWalk walk_script(const ScriptText& script);
 
 // The scripts the story reaches from data/000_0001.txt: each script's

@@ -9,15 +9,31 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "app/command_options.h"
 #include "tools/common/script_walk.h"
 #include "tools/proof/proof.h"
 
 namespace {
 
-constexpr int exit_done = 0, exit_problems = 1, exit_usage = 2;
+constexpr int exit_done = 0, exit_problems = 1, exit_usage = status_misuse;
 // Far more than any story; a proof of this many pages is gigabytes of pictures.
 constexpr int max_pages_limit = 1'000'000;
+
+enum class Option { help, output, script, scale, frames, max_pages, typesetting, verbose };
+
+// The options, and below them the help that lists them.
+const std::vector<OptionSpec> option_table = {
+    {"help", 'h', false, int(Option::help)},
+    {"output", 'o', true, int(Option::output), "a folder"},
+    {"script", 0, true, int(Option::script), "a file"},
+    {"scale", 0, true, int(Option::scale), "a number"},
+    {"frames", 0, false, int(Option::frames)},
+    {"max-pages", 0, true, int(Option::max_pages), "a number"},
+    {"typesetting", 0, true, int(Option::typesetting), "exact or jlreq"},
+    {"verbose", 0, false, int(Option::verbose)},
+};
 
 const char usage[] =
     "usage: velmora-proof [GAME_DIR] [-o OUT_DIR] [--script FILE] [--scale F] [--frames]\n"
@@ -31,10 +47,9 @@ const char usage[] =
     "  --typesetting M  exact (default) or jlreq: the pages set by Japanese typesetting rules\n"
     "  --verbose        let the picture and sound libraries print their own messages\n";
 
-int usage_error(const std::string& what) {
-    std::fprintf(stderr, "velmora-proof: %s\n%s", what.c_str(), usage);
-    return exit_usage;
-}
+const char usage_line[] = "usage: velmora-proof [OPTIONS] [GAME_DIR]   (velmora-proof --help lists the options)";
+
+int usage_error(const std::string& what) { return report_misuse("velmora-proof", what, usage_line); }
 
 // A whole number from 1 to most, or 0 when text is none.
 int positive_number(const char* text, int most) {
@@ -45,57 +60,62 @@ int positive_number(const char* text, int most) {
     return int(value);
 }
 
+// Takes one option into options; empty, or the problem with its value.
+std::string apply(const ArgItem& item, ProofOptions& options) {
+    const std::string& value = item.value;
+    switch (Option(item.option->id)) {
+        case Option::help: break;
+        case Option::output:
+            // An empty name would make the folder the root of the file system.
+            if (value.empty()) return item.spelled + " needs a folder";
+            options.out_dir = value;
+            break;
+        case Option::script:
+            if (value.empty()) return "--script needs a file";
+            options.script = value;
+            break;
+        case Option::scale: {
+            char* end = nullptr;
+            options.scale = std::strtod(value.c_str(), &end);
+            if (end == value.c_str() || *end != '\0' || !(options.scale > 0.0 && options.scale <= 1.0))
+                return "--scale takes a number above 0 and at most 1";
+            break;
+        }
+        case Option::frames: options.frames = true; break;
+        case Option::max_pages:
+            options.max_pages = positive_number(value.c_str(), max_pages_limit);
+            if (options.max_pages == 0)
+                return "--max-pages takes a whole number from 1 to " + std::to_string(max_pages_limit);
+            break;
+        case Option::typesetting:
+            if (value != "exact" && value != "jlreq") return "--typesetting takes exact or jlreq";
+            options.jlreq = value == "jlreq";
+            break;
+        case Option::verbose: options.verbose = true; break;
+    }
+    return "";
+}
+
 }  // namespace
 
 int proof_command(int argc, char** argv) {
     namespace fs = std::filesystem;
     ProofOptions options;
     std::string dir;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool has_value = i + 1 < argc;
-        if (arg == "-h" || arg == "--help") {
+    const ArgScan scan = scan_arguments(argc, argv, option_table);
+    for (const ArgItem& item : scan.items) {
+        if (!item.option) {
+            if (!dir.empty()) return usage_error("one game folder only");
+            dir = item.value;
+            continue;
+        }
+        if (std::string problem = apply(item, options); !problem.empty()) return usage_error(problem);
+        if (Option(item.option->id) == Option::help) {
             std::fputs(usage, stdout);
             return exit_done;
-        } else if (arg == "-o" || arg == "--output") {
-            // An empty name would make the folder the root of the file system.
-            if (!has_value || argv[i + 1][0] == '\0') return usage_error(arg + " needs a folder");
-            options.out_dir = argv[++i];
-        } else if (arg == "--script") {
-            if (!has_value || argv[i + 1][0] == '\0') return usage_error("--script needs a file");
-            options.script = argv[++i];
-        } else if (arg == "--max-pages") {
-            if (!has_value) return usage_error("--max-pages needs a number");
-            options.max_pages = positive_number(argv[++i], max_pages_limit);
-            if (options.max_pages == 0)
-                return usage_error("--max-pages takes a whole number from 1 to " + std::to_string(max_pages_limit));
-        } else if (arg == "--typesetting" || arg.rfind("--typesetting=", 0) == 0) {
-            std::string mode;
-            if (arg.size() > 13) {
-                mode = arg.substr(14);
-            } else if (has_value) {
-                mode = argv[++i];
-            }
-            if (mode != "exact" && mode != "jlreq") return usage_error("--typesetting takes exact or jlreq");
-            options.jlreq = mode == "jlreq";
-        } else if (arg == "--verbose") {
-            options.verbose = true;
-        } else if (arg == "--scale") {
-            if (!has_value) return usage_error("--scale needs a number");
-            char* end = nullptr;
-            options.scale = std::strtod(argv[++i], &end);
-            if (end == argv[i] || *end != '\0' || !(options.scale > 0.0 && options.scale <= 1.0))
-                return usage_error("--scale takes a number above 0 and at most 1");
-        } else if (arg == "--frames") {
-            options.frames = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            return usage_error("unknown option " + arg);
-        } else if (dir.empty()) {
-            dir = arg;
-        } else {
-            return usage_error("one game folder only");
         }
     }
+    if (!scan.problem.empty()) return usage_error(scan.problem);
     std::error_code ec;
     // The output folder is named from where the tool was run.
     options.out_dir = fs::absolute(options.out_dir, ec).lexically_normal().string();
