@@ -139,7 +139,7 @@ own_stderr() {  # name
 
 close_window() {  # window pid [status, 0 unless given]
     activate "$1"
-    xdotool key alt+F4
+    wid=$1 press_close "$2"
     wait_exit "$2" 10
     [ "$exit_status" = "${3:-0}" ] || fail "status $exit_status after closing, expected ${3:-0}"
 }

@@ -138,7 +138,7 @@ waiting_shot() {  # file
 # Closes the player's window; its status must be the one expected (0 unless given).
 stop() {  # pid [status]
     activate "$window"
-    xdotool key alt+F4
+    wid=$window press_close "$1"
     wait_exit "$1" 10
     [ "$exit_status" = "${2:-0}" ] || fail "the player ended with status $exit_status, expected ${2:-0}"
 }

@@ -86,7 +86,7 @@ close_and_expect_zero() {
     local t0
     activate "$wid"
     t0=$(date +%s%N)
-    xdotool key alt+F4
+    press_close "$game_pid"
     wait_exit "$game_pid" 10
     echo "FIGURE close_in_${case_name}_ms $((($(date +%s%N) - t0) / 1000000))"
     [ "$exit_status" = 0 ] || fail "status $exit_status after the close, expected 0"

@@ -100,6 +100,22 @@ has_focus() {  # window
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
 }
 
+# The window manager's close (Alt+F4, which openbox turns into a close
+# request) for the player with this pid; returns once it has ended or after
+# about 10 s. On a loaded machine openbox has now and then let the key pass
+# without closing anything; the player keeps a close request once it has one,
+# so pressing again changes nothing for a player that got it and only makes
+# up for a key that never became a request.
+press_close() {  # pid
+    local try
+    for try in 1 2 3; do
+        [ "$try" = 1 ] || { [ -n "${wid:-}" ] && activate "$wid"; }
+        xdotool key alt+F4
+        poll_until 3 process_gone "$1" && return 0
+    done
+    return 0
+}
+
 # Gives a window the focus and returns once the X server has it there: any
 # input sent after this reaches the window after its focus event.
 activate() {  # window

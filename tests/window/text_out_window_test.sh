@@ -59,7 +59,7 @@ press_key() {  # key
 }
 
 quit_game() {
-    xdotool key alt+F4
+    press_close "$game_pid"
     poll_until 10 process_gone "$game_pid" || fail "the program did not end on the close button"
     wait "$game_pid" || fail "the program ended with status $?"
 }

@@ -359,7 +359,7 @@ close_button_ends_with_zero)
         wait_for_text 1 5 60  # the page waits
         activate "$wid"
         if [ "$how" = alt_f4 ]; then
-            xdotool key alt+F4
+            press_close "$pid"
         else
             # The frame's top-right corner holds openbox's close button.
             read -r x y w _ <<<"$(geometry "$wid")"
@@ -496,7 +496,7 @@ fullscreen_and_resize)
         read -r sx sy gx gy <<<"$pair"
         expect_pointer probe "$sx" "$sy" "$gx" "$gy"
     done
-    xdotool key alt+F4
+    press_close "$pid"
     wait_exit "$pid" 10
 
     make_picture_game "$work/game"
@@ -640,7 +640,7 @@ menu_from_outside)
     wait_until 20 "the menu opened from the window's left edge" left_strip_differs shown
     press 400 300
     wait_until 20 "the menu to close" left_strip_differs gone
-    xdotool key alt+F4
+    press_close "$pid"
     wait_exit "$pid" 10
     [ "$exit_status" = 0 ] || fail "the close button ended the player with status $exit_status"
     ;;
@@ -739,7 +739,7 @@ quiet_without_sound_card)
     use_window Velmora
     wait_for_text 1 5 60  # started: the page waits
     activate "$wid"
-    xdotool key alt+F4
+    press_close "$pid"
     wait_exit "$pid" 10
     [ "$exit_status" = 0 ] || fail "status $exit_status"
     [ ! -s "$work/velmora.out" ] && [ ! -s "$work/velmora.err" ] ||
@@ -750,7 +750,7 @@ quiet_without_sound_card)
     wid=$(find_window "Velmora probe")
     wait_until 20 "the probe's first report" reports_more_than probe 0
     activate "$wid"
-    xdotool key alt+F4
+    press_close "$pid"
     wait_exit "$pid" 10
     grep -q '^SDL: ' "$work/probe.err" || fail "verbose: nothing from SDL on stderr"
     ;;
