@@ -64,7 +64,15 @@ struct ProviderConfig {
     bool verbose = false;     // platform libraries may log
     std::vector<uint32_t> icon;  // ARGB, icon_w x icon_h; empty for none
     int icon_w = 0, icon_h = 0;
+    int render_scale = 0;     // 1..3, or 0: the provider chooses (kit_choose_render_scale)
 };
+
+// The render scale k in force: every surface is k times the program's size.
+int kit_scale();
+// A provider that was left the choice calls this from provider_init; the
+// core starts its surfaces at that scale.
+void kit_choose_render_scale(int k);
+constexpr int KIT_MAX_RENDER_SCALE = 3;
 
 // The platform libraries may print their own messages (kit_set_verbose).
 bool kit_verbose();
