@@ -9,11 +9,13 @@
 // two levels on average.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -82,7 +84,10 @@ std::map<std::string, std::string> files_here() {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
         if (!entry.is_regular_file()) continue;
         std::ifstream in(entry.path(), std::ios::binary);
-        files[entry.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        // The reader's own records are kept under a name made from the game
+        // folder's, which is a new scratch folder for every run.
+        const std::string path = std::regex_replace(entry.path().string(), std::regex("velmora-test-[^/]*"), "game");
+        files[path] = std::string(std::istreambuf_iterator<char>(in), {});
     }
     return files;
 }
@@ -126,6 +131,7 @@ void expect_like_scale_one(golden::Reading (*reading)(const golden::ReadingSetup
         const Run big = run_at(reading, k);
         ASSERT_EQ(big.reading.frames.size(), one.reading.frames.size()) << "frames presented";
         ASSERT_EQ(big.kept.size(), one.kept.size());
+        Difference worst;
         for (size_t i = 0; i <= one.kept.size(); ++i) {
             const bool last = i == one.kept.size();
             const Difference d = difference(last ? big.last : big.kept[i], last ? one.last : one.kept[i]);
@@ -133,7 +139,11 @@ void expect_like_scale_one(golden::Reading (*reading)(const golden::ReadingSetup
                                       ", tile at " + std::to_string(d.tile_x) + "," + std::to_string(d.tile_y);
             EXPECT_LT(d.mean, max_mean_difference) << where;
             EXPECT_LT(d.worst_tile, max_tile_difference) << where;
+            worst.mean = std::max(worst.mean, d.mean);
+            worst.worst_tile = std::max(worst.worst_tile, d.worst_tile);
         }
+        std::printf("render scale %d: largest mean difference %.2f, largest tile difference %.1f\n", k, worst.mean,
+                    worst.worst_tile);
         ASSERT_EQ(big.files.size(), one.files.size());
         for (const auto& [path, bytes] : one.files) {
             auto it = big.files.find(path);
