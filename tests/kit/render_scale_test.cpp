@@ -1,7 +1,7 @@
 // The render scale inside the kit: the program's drawing at k = 2 and 3,
 // reduced back by k, is its drawing at k = 1; sizes are reported in the
-// program's pixels; pictures are enlarged smoothly but keep the key colour
-// exact; BMPs keep the program's size; text keeps its layout while its
+// program's pixels; pictures are enlarged as squares, the key colour exact;
+// BMPs keep the program's size; text keeps its layout while its
 // glyphs and edges grow k times; and the scale the desktop picks from a
 // display.
 #include <gtest/gtest.h>
@@ -121,8 +121,8 @@ const std::vector<Drawing>& drawings() {
              kit_draw_image_stretched(2, 2, 52, 27, p, 0);
              kit_draw_image_stretched(55, 30, 65, 36, p, 0);
          }},
-        // Blurred at the program's size and enlarged: a touch softer still.
-        {"blurred", 12, 1.0, [] {
+        // Blurred at the program's size and enlarged again.
+        {"blurred", 0, 0, [] {
              const int p = blocks_picture(64, 48, false);
              kit_blur_image(p, 8, 100);
              kit_draw_image(8, 6, p, 0);
@@ -170,37 +170,37 @@ TEST(RenderScale, SizesAndPositionsAreTheProgramsAndPixelsAreKTimes) {
     kit_end();
 }
 
-TEST(RenderScale, PicturesAreEnlargedSmoothlyAndTheKeyStaysExact) {
+TEST(RenderScale, PicturesAreEnlargedAsSquaresAndTheKeyStaysExact) {
     TempDir dir;
-    // Two opaque pixels, black and white, and a keyed one between greens.
-    const std::string two = dir.path("two.bmp"), keyed = dir.path("keyed.bmp");
-    auto write_bmp = [](const std::string& path, std::vector<uint32_t> rgb) {
-        start_kit(1);
-        const int s = kit_make_surface(int(rgb.size()), 1, 0);
-        kit_set_draw_target(s);
-        for (size_t i = 0; i < rgb.size(); ++i) kit_fill_box(int(i), 0, int(i) + 1, 1, rgb[i]);
-        ASSERT_EQ(kit_save_bmp(0, 0, int(rgb.size()), 1, path.c_str()), 0);
-        kit_end();
-    };
-    write_bmp(two, {0x000000, 0xFFFFFF});
-    write_bmp(keyed, {0x808080, 0x00FF00, 0x808080});
-    start_kit(2);
-    kit_set_color_key(0, 255, 0);
-    int w = 0, h = 0;
-    const int p = kit_load_image(two.c_str());
-    ASSERT_EQ(kit_image_size(p, &w, &h), 0);
-    EXPECT_EQ(w * 100 + h, 201);
-    const uint32_t* px = kit_image_pixels(p, &w, &h);
-    ASSERT_EQ(w * 100 + h, 402);
-    // Linear between the pixels' centres: a quarter and three quarters of the way.
-    const uint32_t want[] = {0xFF000000u, 0xFF404040u, 0xFFBFBFBFu, 0xFFFFFFFFu};
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(px[x], want[x]) << x;
-    EXPECT_EQ(px[4], px[0]);
-    const int k = kit_load_image(keyed.c_str());
-    px = kit_image_pixels(k, &w, &h);
-    ASSERT_EQ(w, 6);
-    for (int x = 0; x < 6; ++x) EXPECT_EQ(px[x] & 0xFFFFFFu, x == 2 || x == 3 ? 0x00FF00u : 0x808080u) << x;
+    const std::string path = dir.path("three.bmp");
+    start_kit(1);
+    const int s = kit_make_surface(3, 2, 0);
+    kit_set_draw_target(s);
+    kit_fill_box(0, 0, 1, 2, kit_color(0, 0, 0));
+    kit_fill_box(1, 0, 2, 2, kit_color(0, 255, 0));  // the key
+    kit_fill_box(2, 0, 3, 2, kit_color(255, 255, 255));
+    ASSERT_EQ(kit_save_bmp(0, 0, 3, 2, path.c_str()), 0);
     kit_end();
+    for (int k : {2, 3}) {
+        start_kit(k);
+        kit_set_color_key(0, 255, 0);
+        const int p = kit_load_image(path.c_str());
+        int w = 0, h = 0;
+        ASSERT_EQ(kit_image_size(p, &w, &h), 0);
+        EXPECT_EQ(w * 100 + h, 302);
+        const uint32_t* px = kit_image_pixels(p, &w, &h);
+        ASSERT_EQ(w * 100 + h, 3 * k * 100 + 2 * k);
+        const uint32_t want[] = {0xFF000000u, 0xFF00FF00u, 0xFFFFFFFFu};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) ASSERT_EQ(px[y * w + x], want[x / k]) << k << ": " << x << "," << y;
+        // Drawn with transparency, the key's square leaves the target as it was.
+        kit_set_draw_target(KIT_BACK_BUFFER);
+        kit_fill_box(0, 0, 10, 10, kit_color(9, 9, 9));
+        kit_draw_image(1, 1, p, 1);
+        px = kit_image_pixels(KIT_BACK_BUFFER, &w, &h);
+        EXPECT_EQ(px[size_t(2 * k) * w + 2 * k] & 0xFFFFFFu, 0x090909u);
+        kit_end();
+    }
 }
 
 TEST(RenderScale, BmpKeepsTheProgramsSizeWithBlocksAveraged) {

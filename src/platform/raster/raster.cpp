@@ -324,7 +324,7 @@ int kit_load_image(const char* path) {
     if (const int k = kit_scale(); k > 1) {
         // Enlarged once here, so that drawing it costs what it did.
         if (!scaled_size_ok(s->w, s->h)) return -1;
-        enlarge_surface(*s, k, !s->alpha && s->keyed && state.key_set, state.key);
+        enlarge_surface(*s, k);
     }
     return add_handle(std::move(s));
 }

@@ -36,9 +36,8 @@ void halve_surface(Surface& s);
 void release_filter_scratch();
 
 // The render scale's own pixel work (render_scale.cpp).
-// Enlarges s k times each way, linearly between pixel centres; with keyed,
-// the key colour stays exact and is never mixed into its neighbours.
-void enlarge_surface(Surface& s, int k, bool keyed, uint32_t key);
+// Enlarges s k times each way, each pixel a square of k x k.
+void enlarge_surface(Surface& s, int k);
 // Blocks of k x k pixels of src averaged into the w x h pixels of out: the
 // program's rectangle (x, y, w, h) at the kit's scale k. Outside src is black.
 void reduce_block(const Surface& src, int x, int y, int w, int h, int k, uint32_t* out);
