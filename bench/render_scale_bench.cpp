@@ -15,6 +15,7 @@
 
 #include "app/layers.h"
 #include "app/shell.h"
+#include "harness/edge_steepness.h"
 #include "harness/scenario.h"
 #include "harness/shift_jis.h"
 #include "platform/providers/headless/headless.h"
@@ -75,15 +76,9 @@ BENCHMARK(BM_FadeInScene)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)
 
 // ---------------------------------------------------------------- sharpness
 
-struct Grey {
-    int w = 0, h = 0;
-    std::vector<uint8_t> px;
-    int at(int x, int y) const { return px[size_t(y) * w + x]; }
-};
-
 // White text on black at render scale k, shown in an output of out_w x out_h
 // as the desktop's scaler shows it (the view fitted with 4:3 kept).
-Grey shown_text(int k, int out_w, int out_h) {
+GreyPicture shown_text(int k, int out_w, int out_h) {
     Scenario scene;
     start_at(scene, k);
     kit_set_draw_target(KIT_BACK_BUFFER);
@@ -100,40 +95,10 @@ Grey shown_text(int k, int out_w, int out_h) {
     std::vector<uint32_t> out(size_t(out_w) * out_h, 0);
     scale_changed(scaler, back, 0, 0, w, h, out.data(), out_w);
     kit_end();
-    Grey g{view.w, view.h, std::vector<uint8_t>(size_t(view.w) * view.h)};
+    GreyPicture g{view.w, view.h, std::vector<uint8_t>(size_t(view.w) * view.h)};
     for (int y = 0; y < view.h; ++y)
         for (int x = 0; x < view.w; ++x) g.px[size_t(y) * view.w + x] = uint8_t(out[size_t(y + view.y) * out_w + x + view.x] >> 8);
     return g;
-}
-
-// The mean over the strokes' edges of the steepest step between neighbouring
-// pixels: each run of pixels that rises (or falls) by at least half the
-// contrast, along rows and along columns, counts once with its largest step.
-double edge_steepness(const Grey& g) {
-    double total = 0;
-    int edges = 0;
-    auto scan = [&](int count, int length, auto value) {
-        for (int line = 0; line < count; ++line) {
-            int start = 0, steepest = 0, sign = 0;
-            for (int i = 1; i < length; ++i) {
-                const int step = value(line, i) - value(line, i - 1);
-                const int s = step > 0 ? 1 : step < 0 ? -1 : 0;
-                if (s != sign || s == 0) {
-                    if (sign != 0 && std::abs(value(line, i - 1) - value(line, start)) >= 128) {
-                        total += steepest;
-                        ++edges;
-                    }
-                    start = i - 1;
-                    steepest = 0;
-                    sign = s;
-                }
-                steepest = std::max(steepest, std::abs(step));
-            }
-        }
-    };
-    scan(g.h, g.w, [&](int y, int x) { return g.at(x, y); });
-    scan(g.w, g.h, [&](int x, int y) { return g.at(x, y); });
-    return edges ? total / edges : 0;
 }
 
 // Counters: the steepness at k (at_k) and of the stretched k = 1 frame
