@@ -144,9 +144,7 @@ void kit_flip() {
     const Surface* back = kit_surface(KIT_BACK_BUFFER);
     // The front buffer holds what the flip shows, for screens that copy from
     // it; it is brought up to date first so a provider may look at it too.
-    Surface* front = kit_surface(KIT_FRONT_BUFFER);
-    if (!kit_drawing_skipped && back && front && front != back && front->w == back->w && front->h == back->h)
-        front->px = back->px;
+    raster_copy_back_to_front();
     provider_present(back ? *back : nothing);
 }
 

@@ -149,6 +149,10 @@ struct DirtyRect {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 DirtyRect raster_take_back_buffer_dirty();
+// Brings the front buffer up to the back buffer at a flip. At a render scale
+// above 1 only the part drawn since the last flip is copied (the frame is
+// k x k times larger, and most flips change a character's square).
+void raster_copy_back_to_front();
 
 // When true, drawing and the copy a flip makes into the front buffer do
 // nothing: the program's logic runs as ever, at a fraction of the cost. Only

@@ -38,6 +38,7 @@ struct RasterState {
     bool key_set = false;
     uint32_t key = 0;
     DirtyRect dirty;
+    DirtyRect front_stale;  // drawn on the back buffer since the last flip
     // Scratch of the stretched draw, kept so that each draw reuses its memory.
     Surface stretched;
     std::vector<Span> stretch_columns, stretch_rows;
@@ -96,9 +97,7 @@ Surface* draw_target() {
     return t && t->target && t->w > 0 ? t : nullptr;
 }
 
-void mark_dirty(const Surface* t, Rect r) {
-    if (t != &state.back || r.empty()) return;
-    DirtyRect& d = state.dirty;
+void grow_dirty(DirtyRect& d, Rect r) {
     if (d.x1 >= d.x2 || d.y1 >= d.y2) {
         d = {int(r.x1), int(r.y1), int(r.x2), int(r.y2)};
         return;
@@ -107,6 +106,12 @@ void mark_dirty(const Surface* t, Rect r) {
     d.y1 = std::min<int>(d.y1, int(r.y1));
     d.x2 = std::max<int>(d.x2, int(r.x2));
     d.y2 = std::max<int>(d.y2, int(r.y2));
+}
+
+void mark_dirty(const Surface* t, Rect r) {
+    if (t != &state.back || r.empty()) return;
+    grow_dirty(state.dirty, r);
+    grow_dirty(state.front_stale, r);
 }
 
 BlendOp blend_op(const Surface& src, const Surface& dst, bool transparent) {
@@ -296,6 +301,22 @@ Surface* kit_surface(int handle) {
 
 Surface& kit_back_buffer() { return state.back; }
 Surface& kit_front_buffer() { return state.front; }
+
+void raster_copy_back_to_front() {
+    Surface &back = state.back, &front = state.front;
+    const DirtyRect d = state.front_stale;
+    state.front_stale = {};
+    if (kit_drawing_skipped || back.w <= 0 || front.w != back.w || front.h != back.h) return;
+    if (kit_scale() == 1) {
+        front.px = back.px;
+        return;
+    }
+    const Rect c = intersect({d.x1, d.y1, d.x2, d.y2}, bounds(back));
+    for (int64_t y = c.y1; y < c.y2 && !c.empty(); ++y) {
+        const uint32_t* from = back.px.data() + size_t(y) * back.w;
+        std::copy(from + c.x1, from + c.x2, front.px.data() + size_t(y) * front.w + c.x1);
+    }
+}
 
 DirtyRect raster_take_back_buffer_dirty() {
     DirtyRect d = state.dirty;
