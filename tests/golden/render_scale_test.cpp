@@ -24,6 +24,13 @@
 namespace {
 
 constexpr int game_w = 800, game_h = 600;
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers make every frame many times slower: scale 2 alone there (the
+// same code as scale 3 with another factor; the plain build runs both).
+constexpr int scales[] = {2};
+#else
+constexpr int scales[] = {2, 3};
+#endif
 // Frames compared in full: every this many (and the last), which keeps the
 // k = 1 frames of the longest reading in memory within a few hundred megabytes.
 constexpr int compared_every = 12;
@@ -126,7 +133,7 @@ Run run_at(golden::Reading (*reading)(const golden::ReadingSetup&), int k) {
 
 void expect_like_scale_one(golden::Reading (*reading)(const golden::ReadingSetup&)) {
     const Run one = run_at(reading, 1);
-    for (int k : {2, 3}) {
+    for (int k : scales) {
         SCOPED_TRACE("render scale " + std::to_string(k));
         const Run big = run_at(reading, k);
         ASSERT_EQ(big.reading.frames.size(), one.reading.frames.size()) << "frames presented";
