@@ -121,6 +121,15 @@ const std::vector<Drawing>& drawings() {
              kit_draw_image_stretched(2, 2, 52, 27, p, 0);
              kit_draw_image_stretched(55, 30, 65, 36, p, 0);
          }},
+        // Text rasterised k times larger: the anti-aliased edges differ, the
+        // places do not (a glyph a pixel off moves the mean several levels).
+        {"text across and set vertically", 255, 2.0, [] {
+             const int font = kit_create_font(sjis("ＭＳ ゴシック").c_str(), 24, 4, KIT_FONT_AA_EDGE);
+             kit_fill_box(0, 0, game_w, game_h, kit_color(40, 60, 90));
+             kit_draw_text_font(2, 2, kit_color(255, 255, 255), font, "%s", sjis("漢字ー").c_str());
+             kit_draw_char_vertical(50, 30, kit_color(255, 255, 255), font, sjis("ー").c_str());
+             kit_draw_char_vertical(20, 32, kit_color(255, 255, 255), font, sjis("「").c_str());
+         }},
         // Blurred at the program's size and enlarged again.
         {"blurred", 0, 0, [] {
              const int p = blocks_picture(64, 48, false);
