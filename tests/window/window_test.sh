@@ -621,15 +621,15 @@ menu_from_outside)
     sleep 2  # the pointer has rested outside
     xdotool mousemove $((ox + 20)) $((oy + 610))
     wait_until 20 "the menu opened from the strip below the window" left_strip_differs shown
-    press 400 300  # outside the menu: it closes
-    wait_until 20 "the menu to close" left_strip_differs gone
+    # Outside the menu: it closes. A press while the menu still fades in is
+    # not seen (the slower the build, the longer the fade), so pressed again.
+    press_until 400 300 7 "the menu to close" left_strip_differs gone
     # shellcheck disable=SC2086
     xdotool mousemove $away
     sleep 2
     xdotool mousemove $((ox + 3)) $((oy + 300))
     wait_until 20 "the menu opened from the window's left edge" left_strip_differs shown
-    press 400 300
-    wait_until 20 "the menu to close" left_strip_differs gone
+    press_until 400 300 7 "the menu to close" left_strip_differs gone
     press_close "$pid"
     wait_exit "$pid" 10
     [ "$exit_status" = 0 ] || fail "the close button ended the player with status $exit_status"
