@@ -1,0 +1,202 @@
+// events.cpp — the pump and the input it brings: SDL's events from the page
+// (keys, mouse, fingers, wheel, gamepads), read into the state the program
+// polls, and the turn every pump hands the browser.
+//
+// Fingers are read here rather than through SDL's touch-to-mouse: a short tap
+// is a left click where it landed, and a finger held still for a long press
+// only moves the pointer there (at the left edge, so the side menu opens as
+// for a mouse resting there) with no click at all.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/providers/sdl/key_table.h"
+#include "platform/providers/sdl/sdl_pads.h"
+#include "platform/providers/web/web_state.h"
+
+namespace web_provider {
+
+namespace {
+
+using namespace sdl_keys;
+
+constexpr Micros long_press = 500000;
+constexpr float tap_slop = 0.02f;  // how far (in canvas widths) a tap's finger may drift
+
+struct Finger {
+    bool down = false;
+    SDL_FingerID id = 0;
+    Micros since = 0;
+    float x0 = 0, y0 = 0;
+};
+Finger finger;
+
+int kit_button_bit(Uint8 b) {
+    switch (b) {
+    case SDL_BUTTON_LEFT: return KIT_MOUSE_LEFT;
+    case SDL_BUTTON_RIGHT: return KIT_MOUSE_RIGHT;
+    case SDL_BUTTON_MIDDLE: return KIT_MOUSE_MIDDLE;
+    default: return 0;
+    }
+}
+
+void finger_to_pointer(float fx, float fy) {
+    pointer.x = std::clamp(int(fx * float(screen.width)), 0, screen.width - 1);
+    pointer.y = std::clamp(int(fy * float(screen.height)), 0, screen.height - 1);
+}
+
+void handle_finger(const SDL_TouchFingerEvent& e) {
+    if (e.type == SDL_FINGERDOWN) {
+        if (finger.down) return;  // a second finger changes nothing
+        finger = Finger{true, e.fingerId, now_us(), e.x, e.y};
+        finger_to_pointer(e.x, e.y);
+        return;
+    }
+    if (!finger.down || e.fingerId != finger.id) return;
+    finger_to_pointer(e.x, e.y);
+    if (e.type == SDL_FINGERUP) {
+        const bool still = std::fabs(e.x - finger.x0) < tap_slop && std::fabs(e.y - finger.y0) < tap_slop;
+        if (still && now_us() - finger.since < long_press) taps.buttons |= KIT_MOUSE_LEFT;
+        finger.down = false;
+    }
+}
+
+void handle_event(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_KEYDOWN:
+        if (!e.key.repeat && e.key.keysym.scancode > SDL_SCANCODE_UNKNOWN &&
+            e.key.keysym.scancode < SDL_NUM_SCANCODES)
+            taps.keys[size_t(e.key.keysym.scancode)] = true;
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        pointer.x = e.motion.x;
+        pointer.y = e.motion.y;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
+        const int bit = kit_button_bit(e.button.button);
+        pointer.x = e.button.x;
+        pointer.y = e.button.y;
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+            pointer.buttons |= bit;
+            taps.buttons |= bit;
+        } else {
+            pointer.buttons &= ~bit;
+        }
+        break;
+    }
+    case SDL_MOUSEWHEEL:
+        if (e.wheel.y != 0) {
+            const int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            screen.wheel = std::clamp(screen.wheel + steps, -1000, 1000);
+        }
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+        handle_finger(e.tfinger);
+        break;
+    default:
+        pads_handle_event(e);
+        break;
+    }
+}
+
+// Micros from now to a 31-bit millisecond deadline; negative once it passed.
+Micros until_deadline(int deadline_ms) {
+    const int now_ms = int((now_us() / 1000) & 0x7FFFFFFF);
+    const int ahead = (deadline_ms - now_ms) & 0x7FFFFFFF;
+    return ahead < 0x40000000 ? Micros(ahead) * 1000 : -1;
+}
+
+int pump(Micros limit) {
+    if (!screen.open) return 0;
+    forget_taps();
+    drain_events();
+    const Micros now = now_us();
+    const uint64_t work = kit_work_count();
+    const bool idle = work == pump_state.last_work;
+    pump_state.last_work = work;
+    Micros turn = -1;  // no turn for the browser this pump
+    if (page_hidden()) {
+        turn = hidden_yield;
+    } else if (idle) {
+        turn = pump_state.clock_read ? idle_yield_clock_watched : idle_yield;
+    } else if (now - pump_state.last_yield >= busy_yield_interval) {
+        turn = 0;
+    }
+    if (limit >= 0 && turn > limit) turn = limit;
+    pump_state.clock_read = false;
+    if (turn >= 0) {
+        yield_for(turn);
+        drain_events();
+    }
+    storage_sync_if_due(now_us());
+    return 0;
+}
+
+}  // namespace
+
+void forget_taps() {
+    taps = Taps{};
+    pads_forget_taps();
+}
+
+void drain_events() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle_event(e);
+}
+
+}  // namespace web_provider
+
+using namespace web_provider;
+using namespace sdl_keys;
+
+int provider_pump() { return pump(-1); }
+
+int provider_pump_until(int deadline_ms) { return pump(std::max<Micros>(until_deadline(deadline_ms), 0)); }
+
+int provider_key_held(int code) {
+    if (!screen.open) return 0;
+    const SDL_Scancode s = scancode_for(code);
+    if (s == SDL_SCANCODE_UNKNOWN) return 0;
+    return SDL_GetKeyboardState(nullptr)[s] || taps.keys[size_t(s)] ? 1 : 0;
+}
+
+int provider_mouse_buttons() { return screen.open ? pointer.buttons | taps.buttons : 0; }
+
+void provider_mouse_position(int* x, int* y) {
+    if (x) *x = screen.open ? pointer.x : 0;
+    if (y) *y = screen.open ? pointer.y : 0;
+}
+
+int provider_take_wheel() {
+    const int steps = screen.wheel;
+    screen.wheel = 0;
+    return steps;
+}
+
+int provider_any_input_held() {
+    if (!screen.open) return 0;
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    for (int s = 0; s < count && s < SDL_NUM_SCANCODES; ++s) {
+        if ((keys[s] || taps.keys[size_t(s)]) && !is_toggle_key(SDL_Scancode(s))) return 1;
+    }
+    if (pads_buttons() & KIT_PAD_A) return 1;
+    return pointer.buttons | taps.buttons ? 1 : 0;
+}
+
+int provider_pad_buttons() { return screen.open ? pads_buttons() : 0; }
+
+int provider_pad_axis(int axis) { return screen.open ? pads_axis(axis) : 0; }
+
+void provider_sleep_ms(int ms) {
+    if (ms > 0) yield_for(Micros(ms) * 1000);
+}
+
+// The next pump gives the browser its turn.
+void provider_idle_pause(int) {}
