@@ -7,6 +7,7 @@
 # libraries are built once from Debian's sources and cached
 # (tools/web/build-libs.sh); later runs only build the player and pack the game.
 # VELMORA_WEB_BUILD moves the build folder (default build-web/ in the source tree).
+# GAME_DIR is the folder the desktop player starts in (the demo's is game/).
 set -euo pipefail
 if [ "$#" -ne 2 ]; then
   echo "usage: tools/build-web.sh GAME_DIR OUT_DIR" >&2
@@ -18,18 +19,23 @@ mkdir -p "$2"
 out=$(cd "$2" && pwd)
 build=${VELMORA_WEB_BUILD:-$repo/build-web}
 jobs=${VELMORA_WEB_JOBS:-2}
-[ -f "$game/0.txt" ] || [ -n "$(ls "$game" 2>/dev/null)" ] || { echo "build-web: $game holds no game" >&2; exit 2; }
+[ -n "$(ls -A "$game")" ] || { echo "build-web: $game is empty" >&2; exit 2; }
 
 bash "$repo/tools/install-deps.sh"
 source "$repo/tools/web/emscripten-env.sh"
 prefix=$(bash "$repo/tools/web/build-libs.sh" | tail -n 1)
 
-# The generators of the program's texts and icon run on this machine.
-cmake -S "$repo" -B "$build/host" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF >/dev/null
-cmake --build "$build/host" --target make_texts window_icon -j"$jobs" >/dev/null
+# The generators of the program's texts and icon run on this machine: from a
+# desktop build folder that has them (VELMORA_HOST_TOOLS), or built here.
+host=${VELMORA_HOST_TOOLS:-}
+if [ -z "$host" ] || [ ! -x "$host/make_texts" ] || [ ! -x "$host/window_icon" ]; then
+  host="$build/host"
+  cmake -S "$repo" -B "$host" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF >/dev/null
+  cmake --build "$host" --target make_texts window_icon -j"$jobs" >/dev/null
+fi
 
 emcmake cmake -S "$repo" -B "$build/wasm" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF \
-  -DVELMORA_WEB_PREFIX="$prefix" -DVELMORA_HOST_TOOLS="$build/host" >/dev/null
+  -DVELMORA_WEB_PREFIX="$prefix" -DVELMORA_HOST_TOOLS="$host" >/dev/null
 cmake --build "$build/wasm" --target velmora -j"$jobs"
 
 # The game folder as the page sees it: the game's files under /game, marked
@@ -48,7 +54,7 @@ IFS=',' read -ra names <<<"$families"
 for name in "${names[@]}"; do printf '%s\tgothic.ttf\t%s\n' "$name" "$index" >> "$stage/fonts/faces.txt"; done
 
 rm -f "$out/game.data" "$out/game-data.js"
-python3 /usr/share/emscripten/tools/file_packager.py "$out/game.data" \
+"$EMSDK_PYTHON" /usr/share/emscripten/tools/file_packager.py "$out/game.data" \
   --preload "$stage/game@/game" "$stage/fonts@/fonts" --js-output="$out/game-data.js" >/dev/null
 cp "$build/wasm/velmora.js" "$build/wasm/velmora.wasm" "$out/"
 title=$(basename "$game")

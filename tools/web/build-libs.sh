@@ -142,9 +142,12 @@ build_harfbuzz() {
 # terminal, and the desktop keeps the library quiet too.
 build_mpg123() {
   local b="$cache/build/mpg123-$key"
-  cmake_lib "${srcdir[mpg123]}/ports/cmake" "$b" -DBUILD_PROGRAMS=OFF -DBUILD_LIBOUT123=OFF \
+  mkdir -p "$b"
+  # Its CMake port calls check_type_size without including the module.
+  echo 'include(CheckTypeSize)' > "$b/check_type_size.cmake"
+  cmake_lib "${srcdir[mpg123]}/ports/cmake" "$b" -DCMAKE_PROJECT_INCLUDE="$b/check_type_size.cmake" -DBUILD_PROGRAMS=OFF -DBUILD_LIBOUT123=OFF \
     -DNO_MESSAGES=ON -DNETWORK=OFF -DIPV6=OFF -DFIFO=OFF -DNO_ICY=ON -DNO_EQUALIZER=ON \
-    -DMPG123_LARGE_FILE_SUPPORT=OFF
+    -DHAVE_SIZEOF_LONG=TRUE -DSIZEOF_LONG=4 -DHAVE_SIZEOF_OFF_T=TRUE -DSIZEOF_OFF_T=8  # (its size probes misread wasm32)
   cmake --build "$b" -j"$jobs" >/dev/null
   cmake --install "$b" >/dev/null
 }

@@ -4,8 +4,9 @@
 //
 // Fingers are read here rather than through SDL's touch-to-mouse: a short tap
 // is a left click where it landed, and a finger held still for a long press
-// only moves the pointer there (at the left edge, so the side menu opens as
-// for a mouse resting there) with no click at all.
+// gives no click. The pointer follows the finger, except into the left edge:
+// a pointer there opens the side menu at once, so a finger reaches it only
+// by a long press (a quick tap near the edge reads just beside it).
 #include <emscripten.h>
 
 #include <algorithm>
@@ -23,12 +24,15 @@ using namespace sdl_keys;
 
 constexpr Micros long_press = 500000;
 constexpr float tap_slop = 0.02f;  // how far (in canvas widths) a tap's finger may drift
+constexpr float left_edge = 0.08f;  // the edge a finger reaches by a long press (canvas widths)
 
 struct Finger {
     bool down = false;
+    bool pressed_long = false;  // held still past long_press
     SDL_FingerID id = 0;
     Micros since = 0;
-    float x0 = 0, y0 = 0;
+    float x0 = 0, y0 = 0;  // where it came down
+    float x = 0, y = 0;    // where it is
 };
 Finger finger;
 
@@ -41,25 +45,40 @@ int kit_button_bit(Uint8 b) {
     }
 }
 
-void finger_to_pointer(float fx, float fy) {
-    pointer.x = std::clamp(int(fx * float(screen.width)), 0, screen.width - 1);
-    pointer.y = std::clamp(int(fy * float(screen.height)), 0, screen.height - 1);
+bool finger_still() {
+    return std::fabs(finger.x - finger.x0) < tap_slop && std::fabs(finger.y - finger.y0) < tap_slop;
+}
+
+void finger_to_pointer() {
+    const float x = finger.pressed_long ? finger.x : std::max(finger.x, left_edge);
+    pointer.x = std::clamp(int(x * float(screen.width)), 0, screen.width - 1);
+    pointer.y = std::clamp(int(finger.y * float(screen.height)), 0, screen.height - 1);
 }
 
 void handle_finger(const SDL_TouchFingerEvent& e) {
     if (e.type == SDL_FINGERDOWN) {
         if (finger.down) return;  // a second finger changes nothing
-        finger = Finger{true, e.fingerId, now_us(), e.x, e.y};
-        finger_to_pointer(e.x, e.y);
+        finger = Finger{true, false, e.fingerId, now_us(), e.x, e.y, e.x, e.y};
+        finger_to_pointer();
         return;
     }
     if (!finger.down || e.fingerId != finger.id) return;
-    finger_to_pointer(e.x, e.y);
+    finger.x = e.x;
+    finger.y = e.y;
+    if (!finger_still() && !finger.pressed_long) finger.since = now_us();  // a drag, not a press
     if (e.type == SDL_FINGERUP) {
-        const bool still = std::fabs(e.x - finger.x0) < tap_slop && std::fabs(e.y - finger.y0) < tap_slop;
-        if (still && now_us() - finger.since < long_press) taps.buttons |= KIT_MOUSE_LEFT;
+        if (finger_still() && !finger.pressed_long) taps.buttons |= KIT_MOUSE_LEFT;
         finger.down = false;
     }
+    finger_to_pointer();
+}
+
+// A finger held still long enough becomes a long press: no click, and the
+// pointer may now reach the left edge.
+void check_long_press() {
+    if (!finger.down || finger.pressed_long || now_us() - finger.since < long_press) return;
+    finger.pressed_long = true;
+    finger_to_pointer();
 }
 
 void handle_event(const SDL_Event& e) {
@@ -148,6 +167,7 @@ void forget_taps() {
 void drain_events() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle_event(e);
+    check_long_press();
 }
 
 }  // namespace web_provider

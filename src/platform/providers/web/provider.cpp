@@ -15,8 +15,9 @@
 //   [x] provider_present                the dirty rectangle copied to the canvas, flips paced
 //                                       to a fixed-phase refresh grid by yielding (present.cpp)
 //   [x] provider_key_held               DirectInput key codes through SDL scancodes (events.cpp)
-//   [x] provider_mouse_buttons          left 1, right 2, middle 4; a tap of a finger is a left
-//                                       click (SDL's own touch-to-mouse)
+//   [x] provider_mouse_buttons          left 1, right 2, middle 4; a short tap of a finger is a
+//                                       left click, a long press none; a finger reaches the left
+//                                       edge (where the side menu opens) only by a long press
 //   [x] provider_mouse_position         game pixels (SDL maps the scaled canvas back)
 //   [x] provider_window_active          the tab is visible
 //   [x] provider_close_requested        never: closing the tab ends everything at once
@@ -87,6 +88,8 @@ int provider_init(const ProviderConfig& config) {
     // Keys go to the page only while it has them; the browser keeps its own
     // shortcuts (reload, tabs) working.
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+    // Fingers are the provider's own (events.cpp): no mouse made up from them.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "velmora: cannot use the page's canvas: %s\n", SDL_GetError());
         return -1;
