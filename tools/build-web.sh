@@ -55,7 +55,8 @@ for name in "${names[@]}"; do printf '%s\tgothic.ttf\t%s\n' "$name" "$index" >> 
 
 rm -f "$out/game.data" "$out/game-data.js"
 "$EMSDK_PYTHON" /usr/share/emscripten/tools/file_packager.py "$out/game.data" \
-  --preload "$stage/game@/game" "$stage/fonts@/fonts" --js-output="$out/game-data.js" >/dev/null
+  --preload "$stage/game@/game" "$stage/fonts@/fonts" --js-output="$out/game-data.js" 2>&1 >/dev/null |
+  { grep -v 'Remember to build the main file with' >&2 || true; }
 cp "$build/wasm/velmora.js" "$build/wasm/velmora.wasm" "$out/"
 title=$(basename "$game")
 [ "$title" = data ] && title=$(basename "$(dirname "$game")")

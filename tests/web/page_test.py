@@ -44,16 +44,20 @@ class Page:
         self.ws = websocket.create_connection(ws_url, timeout=60, suppress_origin=True)
         self.next_id = 0
         self.errors = []
+        self.console = []  # every line, told when the test fails
         self.held = False  # the left button, as the page last saw it
 
     def _event(self, message):
         method, params = message.get("method"), message.get("params", {})
+        if method == "Runtime.consoleAPICalled":
+            self.console.append(params.get("type") + ": " + " ".join(
+                str(a.get("value", a.get("description", ""))) for a in params.get("args", []))[:300])
         if method == "Runtime.exceptionThrown":
-            self.errors.append("exception: " + json.dumps(params["exceptionDetails"])[:400])
+            self.errors.append("exception: " + json.dumps(params["exceptionDetails"].get("exception", params["exceptionDetails"]))[:600])
         elif method == "Runtime.consoleAPICalled" and params.get("type") in ("error", "assert"):
             self.errors.append("console.error: " + json.dumps(params.get("args"))[:400])
         elif method == "Log.entryAdded" and params["entry"].get("level") == "error":
-            self.errors.append("log: " + params["entry"].get("text", "")[:400])
+            self.errors.append("log: " + params["entry"].get("text", "")[:200] + " " + params["entry"].get("url", ""))
 
     def call(self, method, **params):
         self.next_id += 1
@@ -112,7 +116,7 @@ class Page:
         (x, y) pixel for pixel (only its opaque pixels with opaque_only)."""
         return self.js(f"""(async () => {{
             const bytes = FS.readFile({json.dumps(path)});
-            const image = await createImageBitmap(new Blob([bytes]), {{premultiplyAlpha: 'none'}});
+            const image = await createImageBitmap(new Blob([bytes]), {{premultiplyAlpha: 'none', colorSpaceConversion: 'none'}});
             const h = {band_h if band_h else 'image.height'};
             const off = new OffscreenCanvas(image.width, h);
             const c = off.getContext('2d');
@@ -252,11 +256,16 @@ def run(page, url):
         raise Failure("the console shows errors:\n  " + "\n  ".join(page.errors))
 
 
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                          **{".wasm": "application/wasm", ".data": "application/octet-stream"})
+
+    def log_message(self, *args):
+        pass
+
+
 def serve(folder):
-    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=folder)
-    handler.extensions_map = dict(handler.extensions_map, **{".wasm": "application/wasm", ".data": "application/octet-stream"})
-    handler.log_message = lambda *args: None
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -274,6 +283,7 @@ def main():
          "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0", f"--user-data-dir={profile}",
          "--window-size=1024,860", "about:blank"],
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    page = None
     try:
         port_file = os.path.join(profile, "DevToolsActivePort")
         poll_until(60, "the browser's DevTools port", lambda: os.path.exists(port_file) and
@@ -287,6 +297,9 @@ def main():
         print("PASS [web page]")
         return 0
     except Failure as failure:
+        if page:
+            page.drain()
+            print("the page's console:\n  " + "\n  ".join(page.console[-40:]), file=sys.stderr)
         print(f"FAIL [web page]: {failure}", file=sys.stderr)
         return 1
     finally:

@@ -121,9 +121,12 @@ build_libjpeg_turbo() {
   cp "${srcdir[libjpeg-turbo]}/turbojpeg.h" "$prefix/include/"
 }
 
+# Its gzip reader uses the zlib above: without it FreeType compiles its own
+# copy, whose symbols would clash with zlib's in the link.
 build_freetype() {
   local b="$cache/build/freetype-$key"
-  cmake_lib "${srcdir[freetype]}" "$b" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  cmake_lib "${srcdir[freetype]}" "$b" -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" \
+    -DZLIB_INCLUDE_DIR="$prefix/include" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   cmake --build "$b" -j"$jobs" >/dev/null
   cmake --install "$b" >/dev/null
@@ -156,12 +159,13 @@ build_mpg123() {
 build_lame() {
   local s=${srcdir[lame]} b="$cache/build/lame-$key"
   rm -rf "$b" && cp -r "$s" "$b"
-  (cd "$b" && emconfigure ./configure --prefix="$prefix" --host=wasm32-unknown-emscripten \
+  # Its config.sub predates wasm32: the host named only says "32 bits, no
+  # assembler"; the compiler is emcc all the same.
+  (cd "$b" && emconfigure ./configure --prefix="$prefix" --host=i686-pc-linux-gnu \
      --disable-shared --enable-static --disable-frontend --disable-decoder --disable-gtktest \
-     --disable-analyzer-hooks CFLAGS="$CFLAGS_LIBS" >/dev/null &&
-   emmake make -j"$jobs" -C mpglib >/dev/null 2>&1 || true
-   emmake make -j"$jobs" -C libmp3lame >/dev/null &&
-   emmake make -C libmp3lame install >/dev/null && emmake make -C include install >/dev/null)
+     --disable-analyzer-hooks --disable-nasm CFLAGS="$CFLAGS_LIBS" >/dev/null)
+  (cd "$b" && emmake make -j"$jobs" -C libmp3lame >/dev/null)
+  (cd "$b" && emmake make -C libmp3lame install >/dev/null && emmake make -C include install >/dev/null)
 }
 
 build_libsndfile() {
@@ -190,13 +194,17 @@ build_libsdl2() {
 
 
 # Each library is keyed by its source version, the build steps that made it
-# and the keys of the libraries before it (a rebuilt zlib rebuilds libpng);
-# one whose key is unchanged is not touched.
+# and the keys of the libraries it is built against (a rebuilt zlib rebuilds
+# libpng); one whose key is unchanged is not touched.
+declare -A needs=([libpng1.6]="zlib" [freetype]="zlib" [harfbuzz]="freetype" [libsndfile]="mpg123 lame")
+declare -A key_of
 helpers=$(declare -f cmake_lib archive; cat "$here/emscripten-env.sh"; emcc --version | head -1)
-key=""
 for p in "${packages[@]}"; do
   fn="build_${p//[-.]/_}"
-  key=$( (echo "$key $(basename "${srcdir[$p]}")"; declare -f "$fn"; echo "$helpers") | sha256sum | cut -c1-16)
+  dep_keys=""
+  for d in ${needs[$p]:-}; do dep_keys+=" ${key_of[$d]}"; done
+  key=$( (echo "$(basename "${srcdir[$p]}") $dep_keys"; declare -f "$fn"; echo "$helpers") | sha256sum | cut -c1-16)
+  key_of[$p]=$key
   stamp="$prefix/.built-$p-$key"
   [ -f "$stamp" ] && continue
   echo "building $p from $(basename "${srcdir[$p]}")" >&2

@@ -9,7 +9,7 @@ set(KIT_WEB_SOURCES src/platform/providers/web/provider.cpp src/platform/provide
 add_library(kit_web STATIC $<TARGET_OBJECTS:kit_core> ${KIT_WEB_SOURCES})
 target_link_libraries(kit_web PUBLIC kit_core)
 
-add_executable(velmora src/app/main.cpp)
+add_executable(velmora src/app/main.cpp tools/web/no_processes.c)
 target_link_libraries(velmora PRIVATE engine kit_web)
 set(WEB_PRE_JS ${CMAKE_SOURCE_DIR}/src/platform/providers/web/web_pre.js)
 # Asyncify lets the engine's nested waiting loops give the browser its turn
@@ -21,5 +21,9 @@ target_link_options(velmora PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency
+  # what SDL's Emscripten code calls in the runtime's JavaScript (a file:
+  # the names begin with $, which no shell line keeps)
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/tools/web/runtime_functions.json
   --pre-js ${WEB_PRE_JS})
-set_target_properties(velmora PROPERTIES SUFFIX .js LINK_DEPENDS ${WEB_PRE_JS})
+set_target_properties(velmora PROPERTIES SUFFIX .js
+  LINK_DEPENDS "${WEB_PRE_JS};${CMAKE_SOURCE_DIR}/tools/web/runtime_functions.json")

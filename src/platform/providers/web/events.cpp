@@ -136,23 +136,27 @@ int pump(Micros limit) {
     forget_taps();
     drain_events();
     const Micros now = now_us();
+    // Nothing drawn, flipped, read or slept since the last pump, but the input
+    // or the clock looked at (or a deadline named): the program waits for
+    // the reader or the time, and the browser gets a frame's time. A loop that
+    // only pumps (a long script's load) goes on, handing over a turn now and then.
     const uint64_t work = kit_work_count();
-    const bool idle = work == pump_state.last_work;
-    pump_state.last_work = work;
+    const bool quiet = work == pump_state.last_work && !pump_state.slept;
+    const bool idle = quiet && (pump_state.input_read || pump_state.clock_read || limit >= 0);
     Micros turn = -1;  // no turn for the browser this pump
-    if (page_hidden()) {
-        turn = hidden_yield;
-    } else if (idle) {
+    if (idle) {
         turn = pump_state.clock_read ? idle_yield_clock_watched : idle_yield;
     } else if (now - pump_state.last_yield >= busy_yield_interval) {
         turn = 0;
     }
+    if (turn >= 0 && page_hidden()) turn = hidden_yield;
     if (limit >= 0 && turn > limit) turn = limit;
-    pump_state.clock_read = false;
     if (turn >= 0) {
         yield_for(turn);
         drain_events();
     }
+    pump_state.last_work = kit_work_count();
+    pump_state.clock_read = pump_state.input_read = pump_state.slept = false;
     storage_sync_if_due(now_us());
     return 0;
 }
@@ -180,26 +184,33 @@ int provider_pump() { return pump(-1); }
 int provider_pump_until(int deadline_ms) { return pump(std::max<Micros>(until_deadline(deadline_ms), 0)); }
 
 int provider_key_held(int code) {
+    pump_state.input_read = true;
     if (!screen.open) return 0;
     const SDL_Scancode s = scancode_for(code);
     if (s == SDL_SCANCODE_UNKNOWN) return 0;
     return SDL_GetKeyboardState(nullptr)[s] || taps.keys[size_t(s)] ? 1 : 0;
 }
 
-int provider_mouse_buttons() { return screen.open ? pointer.buttons | taps.buttons : 0; }
+int provider_mouse_buttons() {
+    pump_state.input_read = true;
+    return screen.open ? pointer.buttons | taps.buttons : 0;
+}
 
 void provider_mouse_position(int* x, int* y) {
+    pump_state.input_read = true;
     if (x) *x = screen.open ? pointer.x : 0;
     if (y) *y = screen.open ? pointer.y : 0;
 }
 
 int provider_take_wheel() {
+    pump_state.input_read = true;
     const int steps = screen.wheel;
     screen.wheel = 0;
     return steps;
 }
 
 int provider_any_input_held() {
+    pump_state.input_read = true;
     if (!screen.open) return 0;
     int count = 0;
     const Uint8* keys = SDL_GetKeyboardState(&count);
@@ -210,11 +221,18 @@ int provider_any_input_held() {
     return pointer.buttons | taps.buttons ? 1 : 0;
 }
 
-int provider_pad_buttons() { return screen.open ? pads_buttons() : 0; }
+int provider_pad_buttons() {
+    pump_state.input_read = true;
+    return screen.open ? pads_buttons() : 0;
+}
 
-int provider_pad_axis(int axis) { return screen.open ? pads_axis(axis) : 0; }
+int provider_pad_axis(int axis) {
+    pump_state.input_read = true;
+    return screen.open ? pads_axis(axis) : 0;
+}
 
 void provider_sleep_ms(int ms) {
+    pump_state.slept = true;
     if (ms > 0) yield_for(Micros(ms) * 1000);
 }
 

@@ -52,7 +52,9 @@ struct Pump {
     uint64_t last_work = 0;
     Micros last_yield = 0;
     Micros last_sync = 0;
-    bool clock_read = false;
+    bool clock_read = false;  // since the last pump
+    bool input_read = false;  // keys, buttons, pointer, wheel or pads, since the last pump
+    bool slept = false;       // the program slept since the last pump: it keeps its own time
     RefreshGrid grid;
 };
 
