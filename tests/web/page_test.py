@@ -8,7 +8,9 @@ pixel for pixel, and the console shows no error. Exit status 0 is a pass.
 The canvas is read as the window tests read the window: a character is shown
 when the 28 x 28 square of its place reaches white; a screen of the menu is up
 when its own picture (read from the packed game) shows exactly.
-Set WEB_TEST_CHROMIUM to use another browser binary."""
+Set WEB_TEST_CHROMIUM to use another browser binary, WEB_TEST_SHOTS to a
+folder to keep a screenshot of the page where the test failed."""
+import base64
 import functools
 import http.server
 import json
@@ -74,7 +76,7 @@ class Page:
     def js(self, expression):
         result = self.call("Runtime.evaluate", expression=expression, awaitPromise=True, returnByValue=True)
         if "exceptionDetails" in result:
-            raise Failure("page script failed: " + json.dumps(result["exceptionDetails"])[:400])
+            raise Failure("page script failed: " + json.dumps(result["exceptionDetails"].get("exception", {}).get("description", result["exceptionDetails"]))[:400])
         return result["result"].get("value")
 
     def drain(self):
@@ -111,6 +113,24 @@ class Page:
             for (let i = 0; i < d.length; i++) h = Math.imul(h ^ d[i], 16777619) >>> 0;
             return h; })()""")
 
+    def canvas_png(self):
+        return self.js("Module.canvas.toDataURL('image/png')")
+
+    def differing_pixels(self, png_url):
+        """Pixels of the canvas that differ from a picture taken of it before."""
+        return self.js(f"""(async () => {{
+            const image = await createImageBitmap(await (await fetch({json.dumps(png_url)})).blob(),
+                                                  {{colorSpaceConversion: 'none'}});
+            const off = new OffscreenCanvas(800, 600);
+            const c = off.getContext('2d');
+            c.drawImage(image, 0, 0);
+            const want = c.getImageData(0, 0, 800, 600).data;
+            const have = Module.canvas.getContext('2d').getImageData(0, 0, 800, 600).data;
+            let n = 0;
+            for (let i = 0; i < want.length; i += 4)
+                if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) n++;
+            return n; }})()""")
+
     def shows_picture(self, path, x=0, y=0, band_h=None, opaque_only=False):
         """True when the packed picture (its top band_h rows) is on the canvas at
         (x, y) pixel for pixel (only its opaque pixels with opaque_only)."""
@@ -131,12 +151,18 @@ class Page:
 
 
 def poll_until(seconds, what, check):
+    """Until check() holds; a page script that fails (a page between two
+    documents has no Module yet) counts as not yet, and is told at the end."""
     end = time.monotonic() + seconds
+    last_problem = ""
     while time.monotonic() < end:
-        if check():
-            return
+        try:
+            if check():
+                return
+        except Failure as problem:
+            last_problem = f" (last: {problem})"
         time.sleep(0.1)
-    raise Failure(f"waited {seconds} s for {what}")
+    raise Failure(f"waited {seconds} s for {what}{last_problem}")
 
 
 def wait_for_text(page, column_place, seconds=60):
@@ -186,6 +212,20 @@ def open_menu(page):
     poll_until(30, "the side menu to open", lambda: page.canvas_hash() != before)
 
 
+HOME_FILES = """(() => {
+    const found = [];
+    const walk = (dir) => {
+        for (const name of FS.readdir(dir)) {
+            if (name === '.' || name === '..') continue;
+            const path = dir + '/' + name;
+            const st = FS.stat(path);
+            if (FS.isDir(st.mode)) walk(path); else found.push(path + ' ' + st.size);
+        }
+    };
+    walk('/home/web_user');
+    return found.join(', ');
+})()"""
+
 SLOT1_STATE = """(() => {
     const found = [];
     const walk = (dir) => {
@@ -195,13 +235,15 @@ SLOT1_STATE = """(() => {
             if (FS.isDir(FS.stat(path).mode)) walk(path); else if (name === 'save_01.txt') found.push(dir);
         }
     };
-    walk(ENV.HOME || '/home/web_user');
-    if (!found.length) return false;
+    walk('/home/web_user');
+    if (!found.length) return 'no save_01.txt';
     const dir = found[0];
     const text = new TextDecoder('latin1').decode(FS.readFile(dir + '/save_01.txt'));
     const exists = (p) => FS.analyzePath(p).exists;
-    return text.includes('data/000_0001.txt') && exists(dir + '/save01.bmp') &&
-        exists(dir + '/save_list_01.txt') && !exists(dir + '/save_01.commit');
+    if (!text.includes('data/000_0001.txt')) return 'save_01.txt names no script';
+    if (!exists(dir + '/save01.bmp') || !exists(dir + '/save_list_01.txt')) return 'a file of slot 1 is missing';
+    if (exists(dir + '/save_01.commit')) return 'the save is not committed';
+    return 'saved';
 })()"""
 
 
@@ -221,7 +263,7 @@ def run(page, url):
     wait_for_text(page, PAGE1_END)
     read_on(page)
     wait_for_text(page, PAGE2_END)
-    saved_page = page.canvas_hash()
+    saved_page = page.canvas_png()
 
     # The save: the menu at the left edge, Save, slot 1, yes.
     open_menu(page)
@@ -230,14 +272,17 @@ def run(page, url):
     syncs = page.js("Module.velmoraSyncs || 0")
     hold_until(page, 300, 100, 30, "the question to save into slot 1",
                lambda: page.shows_picture(f"{data}/yes_no_dialog.png", 136, 225, opaque_only=True))
-    hold_until(page, 290, 330, 30, "slot 1's files", lambda: page.js(SLOT1_STATE))
+    hold_until(page, 290, 330, 30, "slot 1's files", lambda: page.js(SLOT1_STATE) == "saved")
     poll_until(30, "the browser's store to take the save", lambda: synced_after_save(page, syncs))
 
     # The reload: the page from the start, the save still there.
+    page.js("window.before_reload = true")
     page.call("Page.reload", ignoreCache=True)
-    poll_until(60, "the reloaded page to start", lambda: page.js("typeof Module !== 'undefined' && !!Module.calledRun"))
-    if not page.js(SLOT1_STATE):
-        raise Failure("slot 1 is gone after the reload")
+    poll_until(60, "the reloaded page to start", lambda: page.js(
+        "!window.before_reload && typeof Module !== 'undefined' && !!Module.calledRun"))
+    slot1 = page.js(SLOT1_STATE)
+    if slot1 != "saved":
+        raise Failure(f"slot 1 after the reload: {slot1}")
     wait_for_text(page, PAGE1_CLICK)
 
     # The load: the menu, Load, slot 1, yes; the saved page comes back.
@@ -249,7 +294,11 @@ def run(page, url):
                lambda: page.shows_picture(f"{data}/yes_no_dialog.png", 136, 225, opaque_only=True))
     hold_until(page, 290, 330, 30, "the dialog to close", lambda: page.canvas_hash() == load_screen)
     page.mouse("mouseMoved", 400, 300)
-    poll_until(60, "the saved page back", lambda: page.canvas_hash() == saved_page)
+    wait_for_text(page, PAGE2_END)
+    try:
+        poll_until(10, "the saved page back", lambda: page.differing_pixels(saved_page) == 0)
+    except Failure:
+        raise Failure(f"the restored page differs from the saved one in {page.differing_pixels(saved_page)} pixels")
 
     page.drain()
     if page.errors:
@@ -264,8 +313,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        pass  # a reload drops the transfers of the page before: nothing to tell
+
+
 def serve(folder):
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
+    server = Server(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -300,6 +354,15 @@ def main():
         if page:
             page.drain()
             print("the page's console:\n  " + "\n  ".join(page.console[-40:]), file=sys.stderr)
+            if os.environ.get("WEB_TEST_SHOTS"):
+                shot = os.path.join(os.environ["WEB_TEST_SHOTS"], "web_page_failure.png")
+                with open(shot, "wb") as f:
+                    f.write(base64.b64decode(page.call("Page.captureScreenshot")["data"]))
+                print(f"the page at the failure: {shot}", file=sys.stderr)
+            try:
+                print("the reader's folder: " + page.js(HOME_FILES), file=sys.stderr)
+            except Failure as no_listing:
+                print(f"the reader's folder cannot be listed: {no_listing}", file=sys.stderr)
         print(f"FAIL [web page]: {failure}", file=sys.stderr)
         return 1
     finally:

@@ -198,7 +198,7 @@ build_libsdl2() {
 # libpng); one whose key is unchanged is not touched.
 declare -A needs=([libpng1.6]="zlib" [freetype]="zlib" [harfbuzz]="freetype" [libsndfile]="mpg123 lame")
 declare -A key_of
-helpers=$(declare -f cmake_lib archive; cat "$here/emscripten-env.sh"; emcc --version | head -1)
+helpers=$(declare -f cmake_lib archive; cat "$here/emscripten-env.sh"; emcc --version | sed -n 1p)
 for p in "${packages[@]}"; do
   fn="build_${p//[-.]/_}"
   dep_keys=""

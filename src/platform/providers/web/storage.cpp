@@ -6,8 +6,18 @@
 // store, and again when the page is hidden or left. A write the browser never
 // got back leaves the file as it was before, whole.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include "platform/providers/web/web_state.h"
+
+namespace {
+
+// Emscripten's C library starts with a umask of 0777, so every file made
+// with the usual 0666 & ~umask would have no permission at all, and could
+// not be read back. The program starts with the common 022 instead.
+const bool usual_umask = (umask(022), true);
+
+}  // namespace
 
 EM_JS(int, web_page_hidden, (), { return document.hidden ? 1 : 0; });
 EM_JS(void, web_sync_storage, (), {
