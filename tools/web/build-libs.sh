@@ -25,6 +25,11 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 ensure_deb_src() {
   local list=/etc/apt/sources.list.d/velmora-deb-src.sources
   if apt-cache showsrc zlib 2>/dev/null | grep -q '^Package:'; then return; fi
+  if [ ! -f /etc/apt/sources.list.d/debian.sources ]; then
+    echo "build-libs: no deb-src lines and no /etc/apt/sources.list.d/debian.sources to copy them from;" \
+         "add deb-src lines for your Debian archive and run apt-get update" >&2
+    exit 1
+  fi
   sed -n '/^Types:/!p' /etc/apt/sources.list.d/debian.sources |
     awk 'BEGIN{RS="";ORS="\n\n"} /URIs:/{print "Types: deb-src\n" $0}' | $SUDO tee "$list" >/dev/null
   $SUDO apt-get update -q
