@@ -98,15 +98,8 @@ fi
 
 # ---------------------------------------------------------------- game_folder, inside X
 
-if [ -z "${WINDOW_TEST_INNER:-}" ]; then
-    for tool in Xvfb openbox xdotool xwininfo import convert; do
-        command -v "$tool" >/dev/null || fail "$tool is not installed (tools/install-deps.sh)"
-    done
-    source "$source_dir/tests/window/x_server.sh"
-    status=0
-    run_in_x_server 1280x1024x24 env WINDOW_TEST_INNER=1 bash "$0" "$@" || status=$?
-    exit "$status"
-fi
+source "$source_dir/tests/window/x_server.sh"
+run_test_in_x_server 1280x1024x24 "Xvfb openbox xdotool xwininfo import convert" "$0" "$@"
 
 source "$source_dir/tests/window/desktop_session.sh"
 

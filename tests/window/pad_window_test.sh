@@ -21,15 +21,8 @@ fail() {
     exit 1
 }
 
-if [ -z "${WINDOW_TEST_INNER:-}" ]; then
-    for tool in Xvfb openbox xdotool xwininfo import compare convert; do
-        command -v "$tool" >/dev/null || fail "$tool is not installed (tools/install-deps.sh)"
-    done
-    source "$(dirname "$0")/x_server.sh"
-    status=0
-    run_in_x_server 1280x1024x24 env WINDOW_TEST_INNER=1 bash "$0" "$@" || status=$?
-    exit "$status"
-fi
+source "$(dirname "$0")/x_server.sh"
+run_test_in_x_server 1280x1024x24 "Xvfb openbox xdotool xwininfo import compare convert" "$0" "$@"
 
 source "$(dirname "$0")/desktop_session.sh"
 

@@ -19,17 +19,12 @@ fail() {
     exit 1
 }
 
+source "$(dirname "$0")/x_server.sh"
 if [ -z "${WINDOW_TEST_INNER:-}" ]; then
-    for tool in Xvfb openbox xdotool xwininfo import compare setpriv; do
-        command -v "$tool" >/dev/null || fail "$tool is not installed (tools/install-deps.sh)"
-    done
     id nobody >/dev/null 2>&1 || fail "no user nobody"
-    source "$(dirname "$0")/x_server.sh"
     x_server_options=(-ac)
-    status=0
-    run_in_x_server 1280x1024x24 env WINDOW_TEST_INNER=1 bash "$0" "$@" || status=$?
-    exit "$status"
 fi
+run_test_in_x_server 1280x1024x24 "Xvfb openbox xdotool xwininfo import compare setpriv" "$0" "$@"
 
 source "$(dirname "$0")/desktop_session.sh"
 

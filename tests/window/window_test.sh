@@ -100,22 +100,12 @@ if [ "$case_name" = lost_server ]; then
     exit 0
 fi
 
-if [ -z "${WINDOW_TEST_INNER:-}" ]; then
-    for tool in Xvfb openbox xdotool xwininfo xprop import convert compare; do
-        command -v "$tool" >/dev/null || fail "$tool is not installed (tools/install-deps.sh)"
-    done
-    case "$case_name" in
-        fullscreen_and_resize) screen=1366x768x24 ;;  # a 16:9 laptop screen
-        scaled_window) screen=1920x1440x24 ;;
-        *) screen=1280x1024x24 ;;
-    esac
-    start_x_server "$screen" || fail "Xvfb did not start"
-    status=0
-    DISPLAY=$display WINDOW_TEST_INNER=1 WINDOW_TEST_XVFB=$xvfb bash "$0" "$@" || status=$?
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-    exit "$status"
-fi
+case "$case_name" in
+    fullscreen_and_resize) screen=1366x768x24 ;;  # a 16:9 laptop screen
+    scaled_window) screen=1920x1440x24 ;;
+    *) screen=1280x1024x24 ;;
+esac
+run_test_in_x_server "$screen" "Xvfb openbox xdotool xwininfo xprop import convert compare" "$0" "$@"
 
 # ---------------------------------------------------------------- inside X
 

@@ -26,14 +26,21 @@ start_x_server() {  # screen, as WIDTHxHEIGHTxDEPTH
     return 1
 }
 
-# Runs a command on a fresh server and ends the server after it; the
-# command's status, or 1 when no server came up.
-run_in_x_server() {  # screen command...
-    local screen=$1 status=0
-    shift
-    start_x_server "$screen" || { echo "Xvfb did not start" >&2; return 1; }
-    DISPLAY=$display "$@" || status=$?
+# The opening of a test that drives the desktop: unless this is already the
+# inner run, checks that the tools it names are installed, runs the test
+# script again on a fresh server of the given screen (the inner run starts its
+# own session; WINDOW_TEST_XVFB names the server for tests that take it away)
+# and exits with its status. The test's own fail reports a missing tool.
+run_test_in_x_server() {  # screen "tool..." script args...
+    [ -n "${WINDOW_TEST_INNER:-}" ] && return 0
+    local screen=$1 tool status=0
+    for tool in $2; do
+        command -v "$tool" >/dev/null || fail "$tool is not installed (tools/install-deps.sh)"
+    done
+    shift 2
+    start_x_server "$screen" || fail "Xvfb did not start"
+    DISPLAY=$display WINDOW_TEST_INNER=1 WINDOW_TEST_XVFB=$xvfb bash "$@" || status=$?
     kill "$xvfb" 2>/dev/null || true
     wait "$xvfb" 2>/dev/null || true
-    return "$status"
+    exit "$status"
 }
