@@ -44,6 +44,7 @@ cmake --build "$build/wasm" --target velmora -j"$jobs"
 stage="$build/stage"
 rm -rf "$stage" && mkdir -p "$stage/game" "$stage/fonts"
 cp -r "$game/." "$stage/game/"
+find "$stage/game" -mindepth 1 -name '.*' -prune -exec rm -rf {} +  # a checkout's own files stay home
 echo "Published on the web by tools/build-web.sh: the slots live in the reader's browser." \
   > "$stage/game/velmora-installed.txt"
 face=$(fc-match 'IPAGothic:lang=ja' -f '%{family}|%{file}|%{index}')
