@@ -7,7 +7,6 @@
 // gives no click. The pointer follows the finger, except into the left edge:
 // a pointer there opens the side menu at once, so a finger reaches it only
 // by a long press (a quick tap near the edge reads just beside it).
-#include <emscripten.h>
 
 #include <algorithm>
 #include <cmath>
