@@ -1,5 +1,5 @@
 // sndfile_memory.cpp — the virtual I/O that lets libsndfile read bytes in
-// memory (its MP3 decoder is kept quiet by mpg123_quiet.cpp).
+// memory, and its MP3 decoder kept quiet.
 #include "platform/sound/sndfile_memory.h"
 
 #include <algorithm>
@@ -7,6 +7,30 @@
 #include <cstring>
 
 #include "platform/kit_internal.h"
+
+// (The web build links a libmpg123 built without messages instead: a static
+// link has no dynamic linker to stand in front of the library's call.)
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+
+// The plain names of libmpg123's calls, whatever the file offset size.
+#define MPG123_NO_LARGENAME
+#include <mpg123.h>
+
+// libsndfile decodes MP3 through libmpg123, which prints its notes on a
+// damaged stream ("Giving up searching valid MPEG header ...") straight to
+// stderr, and libsndfile has no switch for them. This definition stands in
+// for libmpg123's own open call (the dynamic linker finds the program's
+// definition first): it makes each stream quiet unless the program asked for
+// the platform libraries' output, then opens it with the library's call.
+extern "C" int mpg123_open_handle(mpg123_handle* handle, void* io) {
+    using Open = int (*)(mpg123_handle*, void*);
+    static const Open library_open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "mpg123_open_handle"));
+    if (!library_open) return MPG123_ERR;
+    if (!kit_verbose()) mpg123_param2(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    return library_open(handle, io);
+}
+#endif
 
 namespace {
 
