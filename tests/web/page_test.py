@@ -280,10 +280,12 @@ def run(page, url):
     page.call("Page.reload", ignoreCache=True)
     poll_until(60, "the reloaded page to start", lambda: page.js(
         "!window.before_reload && typeof Module !== 'undefined' && !!Module.calledRun"))
+    # The browser's store may have been written between two steps of the
+    # save's commit: the program completes it as it starts, before the page.
+    wait_for_text(page, PAGE1_CLICK)
     slot1 = page.js(SLOT1_STATE)
     if slot1 != "saved":
         raise Failure(f"slot 1 after the reload: {slot1}")
-    wait_for_text(page, PAGE1_CLICK)
 
     # The load: the menu, Load, slot 1, yes; the saved page comes back.
     open_menu(page)
