@@ -21,6 +21,9 @@ if(VELMORA_BENCH)
     target_link_libraries(bench_${name} PRIVATE engine ${provider} benchmark::benchmark)
   endforeach()
 
+  # The render scale's sharpness is measured through the desktop's own scaler.
+  target_link_libraries(bench_render_scale_bench PRIVATE sdl_presenting)
+
   # The blur's peer: a textbook separable Gaussian, built the way its users
   # would build it, for this very processor.
   set(peer_gaussian ${CMAKE_SOURCE_DIR}/bench/peers/peer_gaussian.cpp)

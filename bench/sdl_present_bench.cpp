@@ -144,6 +144,24 @@ void BM_GlyphFrameDesktopScaled2x(benchmark::State& state) {
 }
 BENCHMARK(BM_GlyphFrameDesktopScaled2x)->Unit(benchmark::kMillisecond)->Iterations(300);
 
+// The page wait's cost with the frame drawn at three times its size (the
+// largest render scale): the wait draws nothing, so it must cost what it
+// does at 1. Runs last: it starts the kit again.
+bool started_at_render_scale_3() {
+    static int status = [] {
+        kit_set_window_scale(1);
+        kit_set_render_scale(3);
+        return start_up();
+    }();
+    return status == 0;
+}
+
+void BM_IdlePageWaitRenderScale3(benchmark::State& state) {
+    if (!started_at_render_scale_3()) return state.SkipWithError("the kit cannot start here");
+    BM_IdlePageWait(state);
+}
+BENCHMARK(BM_IdlePageWaitRenderScale3)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -27,6 +27,18 @@ figures=(
   "save screen, 3 thumbnails|bench_system_bench|BM_SaveScreenBuildWithThreeThumbnails|-|10"
   "load screen, 3 thumbnails|bench_system_bench|BM_LoadScreenBuildWithThreeThumbnails|-|10"
   "desktop present at 2x|bench_sdl_present_bench|BM_FadeStepDesktopScaled2x|-|1"
+  "text page, render scale 2|bench_render_scale_bench|BM_TextPage/2|BM_TextPage/1|4"
+  "text page, render scale 3|bench_render_scale_bench|BM_TextPage/3|BM_TextPage/1|9"
+  "fade-in, render scale 2|bench_render_scale_bench|BM_FadeInScene/2|BM_FadeInScene/1|4"
+  "fade-in, render scale 3|bench_render_scale_bench|BM_FadeInScene/3|BM_FadeInScene/1|9"
+)
+# Figures that are a benchmark's counter: name | executable | benchmark |
+# counter | goal as "<= value" or ">= value".
+counter_figures=(
+  "idle page wait, scale 3 (% core)|bench_sdl_present_bench|BM_IdlePageWaitRenderScale3|cpu_percent|<= 0.1"
+  "text edge, 1600x1200, k 2/1|bench_render_scale_bench|BM_Sharpness/2/1600/1200|ratio|>= 1.8"
+  "text edge, 1920x1080 full, k 2/1|bench_render_scale_bench|BM_Sharpness/2/1920/1080|ratio|>= 1.8"
+  "text edge, 3840x2160 full, k 3/1|bench_render_scale_bench|BM_Sharpness/3/2880/2160|ratio|>= 1.8"
 )
 
 repetitions=5 all=0 build=1
@@ -98,7 +110,7 @@ median() {
 
 load="load average $(uptime | sed 's/.*load average: //') on $(nproc) cores at the start; medians of $repetitions repetitions"
 executables=()
-for line in "${figures[@]}"; do
+for line in "${figures[@]}" "${counter_figures[@]}"; do
   IFS='|' read -r _ exe _ _ _ <<<"$line"
   [[ " ${executables[*]} " == *" $exe "* ]] || executables+=("$exe")
 done
@@ -118,6 +130,10 @@ for exe in "${executables[@]}"; do
       [ "$e" = "$exe" ] || continue
       names+=("$ours")
       [ "$peer" = "-" ] || names+=("$peer")
+    done
+    for line in "${counter_figures[@]}"; do
+      IFS='|' read -r _ e bench _ _ <<<"$line"
+      [ "$e" = "$exe" ] && names+=("$bench")
     done
     pattern="^($(IFS='|'; echo "${names[*]}"))(/.*)?\$"
   fi
@@ -161,4 +177,28 @@ for line in "${figures[@]}"; do
     printf '%-28s %12s %12s %9s %9s  %s\n' "$figure" "$(fmt "$a")" "$(fmt "$b")" "${ratio}x" "<= ${goal}x" "$met"
   fi
 done
+# Counter figures: the median repetition's counter.
+counter() {
+  local exe=$1 name=$2 key=$3
+  [ -f "$work/$exe.json" ] || { echo missing; return; }
+  jq -r --arg n "$name" --arg k "$key" '[.benchmarks[] | select((.run_name == $n or (.run_name | startswith($n + "/")))
+      and (.aggregate_name // "median") == "median") | .[$k]] | first // "missing"' "$work/$exe.json"
+}
+for line in "${counter_figures[@]}"; do
+  IFS='|' read -r figure exe bench key goal <<<"$line"
+  if [ ! -x "$dir/$exe" ]; then printf '%-28s %s\n' "$figure" "not built ($exe)"; continue; fi
+  v=$(counter "$exe" "$bench" "$key")
+  if [ "$v" = missing ] || [ "$v" = null ]; then printf '%-28s %s\n' "$figure" "not run"; continue; fi
+  met=$(awk -v v="$v" -v g="${goal#* }" -v op="${goal%% *}" 'BEGIN { ok = (op == "<=") ? v <= g : v >= g; print ok ? "yes" : "NO" }')
+  printf '%-28s %12.3f %12s %9s %9s  %s\n' "$figure" "$v" - - "$goal" "$met"
+done
+
+# Peak memory of the proof tool playing the whole demo game at render scale 3.
+if [ -x "$dir/velmora-proof" ] || cmake --build "$dir" --target velmora-proof >/dev/null 2>&1; then
+  peak_kb=$( (cd game && /usr/bin/time -f '%M' "../$dir/velmora-proof" -o "$work/proof" --render-scale 3 \
+              >/dev/null 2>"$work/proof.time") ; tail -1 "$work/proof.time")
+  met=$(awk -v k="$peak_kb" 'BEGIN { print (k / 1024 < 300) ? "yes" : "NO" }')
+  printf '%-28s %9.0f MB %12s %9s %9s  %s\n' "peak memory, scale 3" "$(awk -v k="$peak_kb" 'BEGIN { print k / 1024 }')" \
+    - - "< 300 MB" "$met"
+fi
 echo "($load)"

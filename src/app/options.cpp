@@ -80,7 +80,7 @@ bool parse_typesetting(std::string_view text, Typesetting& out) {
     return true;
 }
 
-enum class OptionKind { help, version, fullscreen, windowed, verbose, skip_unread, scale, text_speed,
+enum class OptionKind { help, version, fullscreen, windowed, verbose, skip_unread, scale, render_scale, text_speed,
                         typesetting, text_out, text_ruby, voice, voice_command };
 constexpr int id(OptionKind kind) { return int(kind); }
 
@@ -93,6 +93,7 @@ const std::vector<OptionSpec> option_table = {
     {"verbose", 0, false, id(OptionKind::verbose)},
     {"skip-unread", 0, false, id(OptionKind::skip_unread)},
     {"scale", 0, true, id(OptionKind::scale)},
+    {"render-scale", 0, true, id(OptionKind::render_scale)},
     {"text-speed", 0, true, id(OptionKind::text_speed)},
     {"typesetting", 0, true, id(OptionKind::typesetting)},
     {"text-out", 0, true, id(OptionKind::text_out)},
@@ -110,6 +111,8 @@ const char help_lines[] =
     "  -f, --fullscreen         start in desktop fullscreen (F11 or Alt+Enter switches)\n"
     "      --windowed           start in a window (the default)\n"
     "      --scale N            start with a window N times 800x600, N from 1 to 8\n"
+    "      --render-scale N     draw the frame at N times 800x600 (1 to 3; the default\n"
+    "                           follows the display, 1 is the plain 800x600 frame)\n"
     "      --text-speed SPEED   how characters appear: normal, fast or instant\n"
     "      --typesetting MODE   exact (the default) or jlreq: vertical forms from the\n"
     "                           font, Japanese line-breaking rules, numbers across the\n"
@@ -145,6 +148,10 @@ std::string apply(const ArgItem& item, CommandLine& line) {
         case OptionKind::scale:
             if (!parse_bounded_int(value, min_window_scale, max_window_scale, opt.scale))
                 return "--scale needs a whole number from 1 to 8, not '" + printable_argument(value) + "'";
+            break;
+        case OptionKind::render_scale:
+            if (!parse_bounded_int(value, 1, max_render_scale, opt.render_scale))
+                return "--render-scale needs a whole number from 1 to 3, not '" + printable_argument(value) + "'";
             break;
         case OptionKind::text_speed:
             opt.text_speed_given = true;

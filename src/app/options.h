@@ -36,6 +36,7 @@ struct AppOptions {
     std::string game_dir;                  // folder holding data/; empty: the current folder
     bool fullscreen = false;               // start in desktop fullscreen
     int scale = 1;                         // window size as a multiple of 800 x 600
+    int render_scale = 0;                  // frame drawn at 1..3 x 800 x 600; 0 = from the display
     bool verbose = false;                  // let the platform libraries log
     bool skip_unread = false;              // Ctrl skips text not yet read as well
     TextSpeed text_speed = TextSpeed::normal;
@@ -67,6 +68,7 @@ struct CommandLine {
 
 constexpr int min_window_scale = 1;
 constexpr int max_window_scale = 8;
+constexpr int max_render_scale = 3;
 
 // Reads argv[1..argc-1] by the convention of command_options.h: options
 // anywhere, combined short options ("-fh"), "--scale 2" or "--scale=2", "--"

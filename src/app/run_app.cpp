@@ -60,6 +60,7 @@ std::string printable(const std::string& text) {
 void configure_desktop(const AppOptions& options) {
     kit_set_fullscreen(options.fullscreen ? 1 : 0);
     kit_set_window_scale(options.scale);
+    kit_set_render_scale(options.render_scale);
     kit_set_verbose(options.verbose ? 1 : 0);
     kit_set_window_icon(window_icon_pixels, window_icon_size, window_icon_size);
 }

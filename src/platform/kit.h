@@ -26,6 +26,13 @@ void kit_set_close_disabled(int disabled);  // close button only raises the clos
 void kit_set_fullscreen(int on);       // start in desktop fullscreen; after kit_init, switch now
 void kit_set_window_scale(int scale);  // start with a window of scale x the drawing area (1..8)
 void kit_set_verbose(int on);          // let the platform libraries' own log lines through
+// Draws the frame k times larger (1..3) inside the kit, so that text is set
+// at the display's resolution; the program keeps its own coordinates and sizes
+// and the kit maps them. 0 (the default) lets the desktop provider choose from
+// the display the window opens on; the headless provider then takes 1. Files
+// made from the screen (BMPs, thumbnails) keep the program's size.
+void kit_set_render_scale(int k);
+int kit_render_scale();  // the scale in force since kit_init (1 before)
 // The name the kit's and the engine's lines on stderr begin with ("velmora"
 // unless a tool sets its own); kept across kit_init and kit_end.
 void kit_set_program_name(const char* name);
@@ -62,7 +69,8 @@ int kit_image_size(int handle, int* w, int* h);  // 0, or -1 for an invalid hand
 int kit_image_has_alpha(int handle);
 
 // Pixels as 0xAARRGGBB, row-major, for tests and tools; null for an invalid handle.
-// The two reserved targets are readable too.
+// The two reserved targets are readable too. These are the kit's own pixels:
+// w and h are kit_render_scale() times the size kit_image_size reports.
 const uint32_t* kit_image_pixels(int handle, int* w, int* h);
 
 void kit_set_color_key(int r, int g, int b);  // pure key colour is transparent in pictures without alpha

@@ -17,6 +17,7 @@ ProviderConfig settings;
 char program_name[64] = "velmora";  // not a provider setting: no reset of the settings touches it
 bool running = false;
 uint64_t work_count = 0;
+int render_scale = 1;  // in force from kit_init to kit_end
 
 // Pictures, layers and their scratch are a few megabytes each, made and freed
 // again and again. By default the C library maps each anew and hands it back
@@ -71,6 +72,13 @@ void kit_set_window_scale(int scale) {
 }
 
 void kit_set_verbose(int on) { settings.verbose = on != 0; }
+
+void kit_set_render_scale(int k) { settings.render_scale = k < 0 ? 0 : k > KIT_MAX_RENDER_SCALE ? KIT_MAX_RENDER_SCALE : k; }
+int kit_render_scale() { return render_scale; }
+int kit_scale() { return render_scale; }
+void kit_choose_render_scale(int k) {
+    if (settings.render_scale == 0) render_scale = k < 1 ? 1 : k > KIT_MAX_RENDER_SCALE ? KIT_MAX_RENDER_SCALE : k;
+}
 bool kit_verbose() { return settings.verbose; }
 
 void kit_set_program_name(const char* name) {
@@ -99,7 +107,12 @@ int kit_init() {
     // A second start begins from nothing, like a fresh process would.
     if (running) kit_end();
     tune_allocator();
-    if (provider_init(settings) != 0) return -1;
+    // A provider left the choice may change this in provider_init.
+    render_scale = settings.render_scale > 0 ? settings.render_scale : 1;
+    if (provider_init(settings) != 0) {
+        render_scale = 1;
+        return -1;
+    }
     running = true;
     raster_init(settings.width, settings.height);
     fonts_init();
@@ -116,6 +129,7 @@ void kit_end() {
     fonts_shutdown();
     raster_shutdown();
     provider_end();
+    render_scale = 1;
 }
 
 [[noreturn]] void kit_exit(int status) { provider_exit(status); }
@@ -130,9 +144,7 @@ void kit_flip() {
     const Surface* back = kit_surface(KIT_BACK_BUFFER);
     // The front buffer holds what the flip shows, for screens that copy from
     // it; it is brought up to date first so a provider may look at it too.
-    Surface* front = kit_surface(KIT_FRONT_BUFFER);
-    if (!kit_drawing_skipped && back && front && front != back && front->w == back->w && front->h == back->h)
-        front->px = back->px;
+    raster_copy_back_to_front();
     provider_present(back ? *back : nothing);
 }
 

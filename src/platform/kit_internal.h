@@ -64,7 +64,15 @@ struct ProviderConfig {
     bool verbose = false;     // platform libraries may log
     std::vector<uint32_t> icon;  // ARGB, icon_w x icon_h; empty for none
     int icon_w = 0, icon_h = 0;
+    int render_scale = 0;     // 1..3, or 0: the provider chooses (kit_choose_render_scale)
 };
+
+// The render scale k in force: every surface is k times the program's size.
+int kit_scale();
+// A provider that was left the choice calls this from provider_init; the
+// core starts its surfaces at that scale.
+void kit_choose_render_scale(int k);
+constexpr int KIT_MAX_RENDER_SCALE = 3;
 
 // The platform libraries may print their own messages (kit_set_verbose).
 bool kit_verbose();
@@ -141,6 +149,10 @@ struct DirtyRect {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 DirtyRect raster_take_back_buffer_dirty();
+// Brings the front buffer up to the back buffer at a flip. At a render scale
+// above 1 only the part drawn since the last flip is copied (the frame is
+// k x k times larger, and most flips change a character's square).
+void raster_copy_back_to_front();
 
 // When true, drawing and the copy a flip makes into the front buffer do
 // nothing: the program's logic runs as ever, at a fraction of the cost. Only

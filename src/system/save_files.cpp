@@ -224,7 +224,7 @@ std::string page_list_text() {
 std::vector<uint8_t> thumbnail_bytes() {
     std::vector<uint8_t> bmp;
     int w = 0, h = 0;
-    if (kit_image_pixels(menu_snapshot, &w, &h) == nullptr || w != 800 || h != 600) return bmp;
+    if (kit_image_size(menu_snapshot, &w, &h) != 0 || w != 800 || h != 600) return bmp;
     const int size = kit_bmp_size(800, 600);
     if (size <= 0) return bmp;
     bmp.resize(size);

@@ -50,6 +50,8 @@ TEST(CommandLine, ReadsEveryOptionInEitherSpelling) {
         {{"--scale", "2"}, with([](AppOptions& o) { o.scale = 2; })},
         {{"--scale=8"}, with([](AppOptions& o) { o.scale = 8; })},
         {{"--scale", "1"}, AppOptions{}},
+        {{"--render-scale", "2"}, with([](AppOptions& o) { o.render_scale = 2; })},
+        {{"--render-scale=1", "--scale=3"}, with([](AppOptions& o) { o.render_scale = 1, o.scale = 3; })},
         {{"--verbose"}, with([](AppOptions& o) { o.verbose = true; })},
         {{"--skip-unread"}, with([](AppOptions& o) { o.skip_unread = true; })},
         {{"--text-speed", "fast"}, with([](AppOptions& o) { o.text_speed = TextSpeed::fast; })},
@@ -83,6 +85,7 @@ TEST(CommandLine, ReadsEveryOptionInEitherSpelling) {
         EXPECT_EQ(line.options.game_dir, c.want.game_dir);
         EXPECT_EQ(line.options.fullscreen, c.want.fullscreen);
         EXPECT_EQ(line.options.scale, c.want.scale);
+        EXPECT_EQ(line.options.render_scale, c.want.render_scale);
         EXPECT_EQ(line.options.verbose, c.want.verbose);
         EXPECT_EQ(line.options.skip_unread, c.want.skip_unread);
         EXPECT_EQ(line.options.text_speed, c.want.text_speed);
@@ -128,6 +131,8 @@ TEST(CommandLine, MisuseNamesTheProblemOnOneLine) {
         {{"--scale", " 2"}, "velmora: --scale needs a whole number from 1 to 8, not ' 2'"},
         {{"--scale", "00000002"}, "velmora: --scale needs a whole number from 1 to 8, not '00000002'"},
         {{"--scale="}, "velmora: --scale needs a whole number from 1 to 8, not ''"},
+        {{"--render-scale", "0"}, "velmora: --render-scale needs a whole number from 1 to 3, not '0'"},
+        {{"--render-scale=4"}, "velmora: --render-scale needs a whole number from 1 to 3, not '4'"},
         {{"--text-speed", "slow"}, "velmora: --text-speed needs normal, fast or instant, not 'slow'"},
         {{"--text-speed"}, "velmora: --text-speed needs a value"},
         {{"--text-out=printer"}, "velmora: --text-out needs clipboard, stdout or websocket[:PORT] (PORT 1 to 65535), "
@@ -156,7 +161,7 @@ TEST(CommandLine, MisuseNamesTheProblemOnOneLine) {
 TEST(CommandLine, HelpListsEveryOption) {
     const std::string help = help_text();
     EXPECT_EQ(help.rfind("Usage: velmora [OPTIONS] [GAME_DIR]\n", 0), 0u);
-    for (const char* option : {"-f, --fullscreen", "--windowed", "--scale N", "--text-speed SPEED",
+    for (const char* option : {"-f, --fullscreen", "--windowed", "--scale N", "--render-scale N", "--text-speed SPEED",
                                "--typesetting MODE", "--skip-unread", "--verbose", "-h, --help", "--version", "--text-out WHERE",
                                "--text-ruby STYLE", "--voice ", "--voice-command CMD"})
         EXPECT_NE(help.find(option), std::string::npos) << option;

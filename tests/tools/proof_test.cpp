@@ -352,6 +352,13 @@ TEST(ProofCommand, ExitStatuses) {
     for (const char* pages : {"0", "-3", "x", "2x", "99999999999"})
         EXPECT_EQ(run_proof_command({dir, "-o", out, "--max-pages", pages}), 2) << pages;
     EXPECT_EQ(run_proof_command({dir, "-o", out, "--script", "000_0002.txt", "--max-pages", "1", "--verbose"}), 0);
+    for (const char* k : {"0", "4", "x"}) EXPECT_EQ(run_proof_command({dir, "-o", out, "--render-scale", k}), 2) << k;
+    // At a render scale the pages are what a reader sees at that size: twice as wide.
+    EXPECT_EQ(run_proof_command({dir, "-o", out + "2", "--script", "000_0002.txt", "--render-scale=2"}), 0);
+    std::ifstream png(out + "2/000_0002-p001.png", std::ios::binary);
+    unsigned char header[24] = {};
+    png.read(reinterpret_cast<char*>(header), sizeof header);
+    EXPECT_EQ(header[16] << 24 | header[17] << 16 | header[18] << 8 | header[19], 1600);  // IHDR width
     EXPECT_EQ(run_proof_command({"--bogus"}), 2);
 }
 

@@ -2,6 +2,10 @@
 # xdotool. Each case starts its own X server on a display the server picks.
 add_executable(window_probe tests/window/probe/window_probe.cpp)
 target_link_libraries(window_probe PRIVATE engine kit_sdl ${CMAKE_DL_LIBS})
+# How sharp the text in a screenshot is, for the render scale's window test.
+add_executable(edge_steepness tests/window/probe/edge_steepness.cpp)
+target_include_directories(edge_steepness PRIVATE tests)
+target_link_libraries(edge_steepness PRIVATE PkgConfig::SDL2)
 # The player with a virtual gamepad the tests plug in and press (lines on stdin).
 add_executable(virtual_pad_player tests/window/pad/virtual_pad_player.cpp)
 target_link_libraries(virtual_pad_player PRIVATE engine kit_sdl)
@@ -87,3 +91,11 @@ foreach(case clipboard_and_stdout copy_on_demand music_halved_while_speaking)
             $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR}/game/data)
   set_tests_properties(window.text_out_${case} PROPERTIES TIMEOUT 120)
 endforeach()
+
+# The frame drawn at the display's resolution on a 1920 x 1080 screen: the
+# scale chosen, sharper text in a window and in fullscreen, and switches to
+# fullscreen and back at a wait, during a transition and in the menu.
+add_test(NAME window.render_scale
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/render_scale_window_test.sh
+          $<TARGET_FILE:velmora> ${CMAKE_SOURCE_DIR}/game/data $<TARGET_FILE:edge_steepness>)
+set_tests_properties(window.render_scale PROPERTIES TIMEOUT 300)

@@ -76,7 +76,7 @@ std::unique_ptr<Font> make_font(const char* face_sjis, int size, int thickness, 
     if (!file) return nullptr;
     int weight = std::clamp(thickness, 0, 9) * 100;
     auto font = std::make_unique<Font>();
-    if (!raster_font_open(font->raster, *file, size, weight, type)) return nullptr;
+    if (!raster_font_open(font->raster, *file, size, weight, type, kit_scale())) return nullptr;
     font->premultiplied = state.premultiplied;
     return font;
 }
@@ -165,6 +165,14 @@ void compose(Glyph& g, KitColor color, KitColor edge, bool premultiplied) {
     g.image_key = key;
 }
 
+// Draws a composed glyph with its pen and baseline at (x, y) of the kit's pixels.
+void blit_glyph(const Glyph& g, int64_t x, int64_t y) {
+    const int64_t left = x + g.bitmap.left, top = y + g.bitmap.top;
+    constexpr int64_t LIMIT = INT32_MAX / 2;  // far off every target, and far from wrapping
+    if (left < -LIMIT || left > LIMIT || top < -LIMIT || top > LIMIT) return;
+    raster_blit(g.image, 0, 0, g.image.w, g.image.h, int(left), int(top), true);
+}
+
 // Positions are kept in 64 bits: a pen that runs off any target stops
 // drawing instead of wrapping round.
 void draw_string(Font* font, int x, int y, KitColor color, KitColor edge, const char* text) {
@@ -181,8 +189,7 @@ void draw_string(Font* font, int x, int y, KitColor color, KitColor edge, const 
         Glyph& g = glyph_of(*font, c.code);
         if (g.bitmap.w > 0 && pen > -FAR) {
             compose(g, color, edge, font->premultiplied);
-            raster_blit(g.image, 0, 0, g.image.w, g.image.h, int(pen + g.bitmap.left), int(baseline + g.bitmap.top),
-                        true);
+            blit_glyph(g, pen * font->raster.k, baseline * font->raster.k);
         }
         pen += g.bitmap.advance;
     }
@@ -272,9 +279,10 @@ void kit_draw_char_vertical(int x, int y, KitColor color, int font, const char* 
     Glyph& g = vertical_glyph_of(*f, c.code);
     if (g.bitmap.w == 0) return;
     // A form narrower than the square (a half-width character) is centred across it.
-    const int pen = x + (f->raster.size - g.bitmap.advance) / 2;
+    const int64_t pen = int64_t(x) + (f->raster.size - g.bitmap.advance) / 2;
     compose(g, color, kit_color(0, 0, 0), f->premultiplied);
-    raster_blit(g.image, 0, 0, g.image.w, g.image.h, pen + g.bitmap.left, y + f->raster.ascent + g.bitmap.top, true);
+    const int64_t k = f->raster.k;
+    blit_glyph(g, pen * k, (int64_t(y) + f->raster.ascent) * k);
 }
 
 int kit_text_width(int font, const char* text) {

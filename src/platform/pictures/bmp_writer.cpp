@@ -1,12 +1,15 @@
 // bmp_writer.cpp — a rectangle of the draw target as a 24-bit BMP picture,
 // in memory or written to a file (replaced whole, never left half written);
-// what lies outside the target comes out black.
+// what lies outside the target comes out black. At a render scale k > 1 the
+// picture keeps the program's size: each of its pixels is the mean of the
+// k x k block of the target's that shows it.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
+#include "platform/raster/raster.h"
 
 namespace {
 
@@ -53,6 +56,15 @@ int kit_encode_bmp(int x1, int y1, int x2, int y2, uint8_t* out) {
     int size = kit_bmp_size(w, h);
     const Surface* src = kit_surface(kit_draw_target());
     if (size < 0 || !out || !src || src->px.size() < size_t(src->w) * size_t(src->h)) return -1;
+    Surface reduced;
+    if (const int k = kit_scale(); k > 1) {
+        reduced.w = w;
+        reduced.h = h;
+        reduced.px.resize(size_t(w) * size_t(h));
+        reduce_block(*src, x1, y1, w, h, k, reduced.px.data());
+        src = &reduced;
+        x1 = y1 = 0;
+    }
     write_bmp_headers(out, w, h);
     int row_bytes = bmp_row_bytes(w);
     // The picture keeps the rectangle's size; what lies outside the target

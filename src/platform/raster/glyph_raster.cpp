@@ -21,7 +21,7 @@ int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 // the outline: by an em/24 at weight 700, in proportion above 400.
 FT_Pos embolden_strength(const RasterFont& font) {
     if (font.weight <= 400) return 0;
-    long em_px = long(font.size) * raster_scale(font);
+    long em_px = long(font.size) * font.k * raster_scale(font);
     return FT_Pos((font.weight - 400) * em_px * 64 / (300 * 24));
 }
 
@@ -62,27 +62,28 @@ void collect_coverage(const FT_GlyphSlot slot, int scale, GlyphBitmap& g) {
     }
 }
 
-// The edge of type 35: the glyph's coverage dilated by one pixel in every
-// direction; the image grows by that pixel on each side.
-void add_edge(GlyphBitmap& g) {
-    int w = g.w + 2, h = g.h + 2;
+// The edge of type 35: the glyph's coverage dilated by one pixel of the
+// program's (r = k of the image's) in every direction; the image grows by r
+// on each side.
+void add_edge(GlyphBitmap& g, int r) {
+    int w = g.w + 2 * r, h = g.h + 2 * r;
     std::vector<uint8_t> cover(size_t(w) * h, 0), edge(size_t(w) * h, 0);
     for (int y = 0; y < g.h; ++y) {
-        std::copy_n(&g.cover[size_t(y) * g.w], g.w, &cover[size_t(y + 1) * w + 1]);
+        std::copy_n(&g.cover[size_t(y) * g.w], g.w, &cover[size_t(y + r) * w + r]);
     }
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             uint8_t m = 0;
-            for (int dy = std::max(0, y - 1); dy <= std::min(h - 1, y + 1); ++dy) {
-                for (int dx = std::max(0, x - 1); dx <= std::min(w - 1, x + 1); ++dx) {
+            for (int dy = std::max(0, y - r); dy <= std::min(h - 1, y + r); ++dy) {
+                for (int dx = std::max(0, x - r); dx <= std::min(w - 1, x + r); ++dx) {
                     m = std::max(m, cover[size_t(dy) * w + dx]);
                 }
             }
             edge[size_t(y) * w + x] = m;
         }
     }
-    g.left -= 1;
-    g.top -= 1;
+    g.left -= r;
+    g.top -= r;
     g.w = w;
     g.h = h;
     g.cover = std::move(cover);
@@ -100,7 +101,7 @@ int advance_of(const RasterFont& font, FT_UInt index, bool wide) {
 
 }  // namespace
 
-bool raster_font_open(RasterFont& font, const FontFile& file, int size, int weight, int type) {
+bool raster_font_open(RasterFont& font, const FontFile& file, int size, int weight, int type, int k) {
     font = RasterFont{};
     FT_Face face = nullptr;
     if (!faces_library() || FT_New_Face(faces_library(), file.path.c_str(), file.index, &face) != 0) return false;
@@ -108,7 +109,8 @@ bool raster_font_open(RasterFont& font, const FontFile& file, int size, int weig
     font.size = size;
     font.weight = weight;
     font.type = type;
-    if (!FT_IS_SCALABLE(face) || FT_Set_Pixel_Sizes(face, 0, FT_UInt(size * raster_scale(font))) != 0) {
+    font.k = std::max(1, k);
+    if (!FT_IS_SCALABLE(face) || FT_Set_Pixel_Sizes(face, 0, FT_UInt(size * font.k * raster_scale(font))) != 0) {
         raster_font_close(font);
         return false;
     }
@@ -133,6 +135,6 @@ GlyphBitmap raster_glyph_index(const RasterFont& font, uint32_t index, bool wide
     g.advance = advance_of(font, index, wide);
     if (index == 0 || !render_mono(font, index)) return g;
     collect_coverage(font.face->glyph, raster_scale(font), g);
-    if (font.type == KIT_FONT_AA_EDGE && g.w > 0) add_edge(g);
+    if (font.type == KIT_FONT_AA_EDGE && g.w > 0) add_edge(g, font.k);
     return g;
 }

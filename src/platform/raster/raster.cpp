@@ -1,6 +1,11 @@
 // raster.cpp — the kit's pictures and surfaces, draw targets, blend state and
 // drawing primitives, all in memory as 0xAARRGGBB pixels.
 //
+// At a render scale k > 1 every surface holds k times the program's size
+// each way: the public calls take the program's coordinates and sizes and
+// multiply them by k (up() below) before they reach the pixels, and report
+// sizes divided by k again.
+//
 // Handles count up from 1 and are never reused while the kit runs, so a
 // stale handle can never reach a newer picture. -2 and -3 are the back and
 // front buffers. Every drawing operation clips to its target, so no
@@ -33,6 +38,7 @@ struct RasterState {
     bool key_set = false;
     uint32_t key = 0;
     DirtyRect dirty;
+    DirtyRect front_stale;  // drawn on the back buffer since the last flip
     // Scratch of the stretched draw, kept so that each draw reuses its memory.
     Surface stretched;
     std::vector<Span> stretch_columns, stretch_rows;
@@ -52,6 +58,12 @@ Rect intersect(Rect a, Rect b) {
 }
 
 Rect bounds(const Surface& s) { return {0, 0, s.w, s.h}; }
+
+// A coordinate or size of the program in the kit's pixels.
+int64_t up(int v) { return int64_t(v) * kit_scale(); }
+
+// Sizes the program asks for: checked as given, then at the kit's scale.
+bool scaled_size_ok(int w, int h) { return raster_size_ok(w, h) && raster_size_ok(int(up(w)), int(up(h))); }
 
 int add_handle(std::unique_ptr<Surface> s) {
     // Skip numbers still in use once the counter wraps (after two billion makes).
@@ -85,9 +97,7 @@ Surface* draw_target() {
     return t && t->target && t->w > 0 ? t : nullptr;
 }
 
-void mark_dirty(const Surface* t, Rect r) {
-    if (t != &state.back || r.empty()) return;
-    DirtyRect& d = state.dirty;
+void grow_dirty(DirtyRect& d, Rect r) {
     if (d.x1 >= d.x2 || d.y1 >= d.y2) {
         d = {int(r.x1), int(r.y1), int(r.x2), int(r.y2)};
         return;
@@ -96,6 +106,12 @@ void mark_dirty(const Surface* t, Rect r) {
     d.y1 = std::min<int>(d.y1, int(r.y1));
     d.x2 = std::max<int>(d.x2, int(r.x2));
     d.y2 = std::max<int>(d.y2, int(r.y2));
+}
+
+void mark_dirty(const Surface* t, Rect r) {
+    if (t != &state.back || r.empty()) return;
+    grow_dirty(state.dirty, r);
+    grow_dirty(state.front_stale, r);
 }
 
 BlendOp blend_op(const Surface& src, const Surface& dst, bool transparent) {
@@ -259,8 +275,8 @@ bool raster_size_ok(int w, int h) {
 
 void raster_init(int width, int height) {
     raster_shutdown();
-    width = std::clamp(width, 1, RASTER_MAX_SIDE);
-    height = std::clamp(height, 1, RASTER_MAX_SIDE);
+    width = int(std::clamp<int64_t>(up(std::clamp(width, 1, RASTER_MAX_SIDE)), 1, RASTER_MAX_SIDE));
+    height = int(std::clamp<int64_t>(up(std::clamp(height, 1, RASTER_MAX_SIDE)), 1, RASTER_MAX_SIDE));
     for (Surface* b : {&state.back, &state.front}) {
         b->w = width;
         b->h = height;
@@ -286,6 +302,22 @@ Surface* kit_surface(int handle) {
 Surface& kit_back_buffer() { return state.back; }
 Surface& kit_front_buffer() { return state.front; }
 
+void raster_copy_back_to_front() {
+    Surface &back = state.back, &front = state.front;
+    const DirtyRect d = state.front_stale;
+    state.front_stale = {};
+    if (kit_drawing_skipped || back.w <= 0 || front.w != back.w || front.h != back.h) return;
+    if (kit_scale() == 1) {
+        front.px = back.px;
+        return;
+    }
+    const Rect c = intersect({d.x1, d.y1, d.x2, d.y2}, bounds(back));
+    for (int64_t y = c.y1; y < c.y2 && !c.empty(); ++y) {
+        const uint32_t* from = back.px.data() + size_t(y) * back.w;
+        std::copy(from + c.x1, from + c.x2, front.px.data() + size_t(y) * front.w + c.x1);
+    }
+}
+
 DirtyRect raster_take_back_buffer_dirty() {
     DirtyRect d = state.dirty;
     state.dirty = {};
@@ -295,33 +327,42 @@ DirtyRect raster_take_back_buffer_dirty() {
 // ---------------------------------------------------------------- surfaces and pictures
 
 int kit_make_surface(int w, int h, int with_alpha) {
-    auto s = new_surface(w, h, with_alpha != 0, true);
+    if (!scaled_size_ok(w, h)) return -1;
+    auto s = new_surface(int(up(w)), int(up(h)), with_alpha != 0, true);
     return s ? add_handle(std::move(s)) : -1;
 }
 
 int kit_make_image(int w, int h) {
-    auto s = new_surface(w, h, false, false);
+    if (!scaled_size_ok(w, h)) return -1;
+    auto s = new_surface(int(up(w)), int(up(h)), false, false);
     return s ? add_handle(std::move(s)) : -1;
 }
 
 int kit_load_image(const char* path) {
     kit_note_work();
     auto s = decode_picture(path);
-    return s ? add_handle(std::move(s)) : -1;
+    if (!s) return -1;
+    if (const int k = kit_scale(); k > 1) {
+        // Enlarged once here, so that drawing it costs what it did.
+        if (!scaled_size_ok(s->w, s->h)) return -1;
+        enlarge_surface(*s, k);
+    }
+    return add_handle(std::move(s));
 }
 
 // Parts of the rectangle outside the source come out transparent black (black
 // for a source without alpha), so the new picture always has the asked size.
 int kit_derive_image(int x, int y, int w, int h, int source) {
     const Surface* src = kit_surface(source);
-    if (!src) return -1;
-    auto out = new_surface(w, h, src->alpha, false);
+    if (!src || !scaled_size_ok(w, h)) return -1;
+    auto out = new_surface(int(up(w)), int(up(h)), src->alpha, false);
     if (!out) return -1;
     out->keyed = src->keyed;  // a cut from a loaded picture stays keyed
-    Rect s = intersect({x, y, int64_t(x) + w, int64_t(y) + h}, bounds(*src));
+    const int64_t x0 = up(x), y0 = up(y);
+    Rect s = intersect({x0, y0, x0 + out->w, y0 + out->h}, bounds(*src));
     for (int64_t sy = s.y1; sy < s.y2 && !s.empty(); ++sy) {
         const uint32_t* from = src->px.data() + size_t(sy) * src->w + s.x1;
-        std::copy(from, from + (s.x2 - s.x1), out->px.data() + size_t(sy - y) * w + (s.x1 - x));
+        std::copy(from, from + (s.x2 - s.x1), out->px.data() + size_t(sy - y0) * out->w + (s.x1 - x0));
     }
     return add_handle(std::move(out));
 }
@@ -331,8 +372,9 @@ void kit_delete_image(int handle) { state.handles.erase(handle); }
 int kit_image_size(int handle, int* w, int* h) {
     const Surface* s = kit_surface(handle);
     if (!s) return -1;
-    if (w) *w = s->w;
-    if (h) *h = s->h;
+    const int k = kit_scale();
+    if (w) *w = s->w / k;
+    if (h) *h = s->h / k;
     return 0;
 }
 
@@ -375,12 +417,13 @@ void kit_copy_target_to_image(int x1, int y1, int x2, int y2, int image) {
     const Surface* src = kit_surface(state.target);
     Surface* dst = kit_surface(image);
     if (!src || !dst || src == dst) return;
-    const int64_t w = int64_t(x2) - x1, h = int64_t(y2) - y1;
+    const int64_t left = up(x1), top = up(y1), right = up(x2), bottom = up(y2);
+    const int64_t w = right - left, h = bottom - top;
     if (w != dst->w || h != dst->h) return;
-    if (x1 < 0 || y1 < 0 || int64_t(x2) > src->w || int64_t(y2) > src->h) return;
+    if (left < 0 || top < 0 || right > src->w || bottom > src->h) return;
     const uint32_t opaque = dst->alpha ? 0u : 0xFF000000u;
     for (int64_t y = 0; y < h; ++y) {
-        const uint32_t* from = src->px.data() + size_t(y1 + y) * src->w + x1;
+        const uint32_t* from = src->px.data() + size_t(top + y) * src->w + left;
         uint32_t* to = dst->px.data() + size_t(y) * dst->w;
         for (int64_t x = 0; x < w; ++x) to[x] = from[x] | opaque;
     }
@@ -407,14 +450,14 @@ void kit_draw_image(int x, int y, int handle, int transparent) {
     if (kit_drawing_skipped) return;
     const Surface* s = kit_surface(handle);
     if (!s) return kit_note_work();
-    draw_block(*s, 0, 0, s->w, s->h, x, y, transparent != 0);
+    draw_block(*s, 0, 0, s->w, s->h, up(x), up(y), transparent != 0);
 }
 
 void kit_draw_image_part(int dx, int dy, int sx, int sy, int w, int h, int handle, int transparent) {
     if (kit_drawing_skipped) return;
     const Surface* s = kit_surface(handle);
     if (!s) return kit_note_work();
-    draw_block(*s, sx, sy, w, h, dx, dy, transparent != 0);
+    draw_block(*s, up(sx), up(sy), up(w), up(h), up(dx), up(dy), transparent != 0);
 }
 
 void raster_blit(const Surface& src, int sx, int sy, int w, int h, int dx, int dy, bool transparent) {
@@ -432,14 +475,19 @@ void kit_draw_image_rotated(int cx, int cy, double scale, double angle, int hand
     Surface* dst = draw_target();
     if (!src || !dst || !(scale > 1e-6) || !std::isfinite(scale) || !std::isfinite(angle)) return;
     const double cs = std::cos(angle), sn = std::sin(angle);
-    const double ox = src->w / 2, oy = src->h / 2;
+    // The geometry is worked out in the program's pixels (the picture's own
+    // size is w x h over k) and each kit pixel is sampled at its centre.
+    const int k = kit_scale();
+    const double kd = k;
+    const int w = src->w / k, h = src->h / k;
+    const double ox = w / 2, oy = h / 2;
     // Bounds of the turned picture around (cx, cy).
-    const double half_w = (std::abs(cs) * src->w + std::abs(sn) * src->h) * scale / 2 + 2;
-    const double half_h = (std::abs(sn) * src->w + std::abs(cs) * src->h) * scale / 2 + 2;
+    const double half_w = (std::abs(cs) * w + std::abs(sn) * h) * scale / 2 + 2;
+    const double half_h = (std::abs(sn) * w + std::abs(cs) * h) * scale / 2 + 2;
     // Clipped in floating point first: a huge scale must not overflow the cast.
     auto edge = [](double v, int limit) { return int64_t(std::clamp(v, 0.0, double(limit))); };
-    const Rect c{edge(std::floor(cx - half_w), dst->w), edge(std::floor(cy - half_h), dst->h),
-                 edge(std::ceil(cx + half_w) + 1, dst->w), edge(std::ceil(cy + half_h) + 1, dst->h)};
+    const Rect c{edge(std::floor((cx - half_w) * kd), dst->w), edge(std::floor((cy - half_h) * kd), dst->h),
+                 edge(std::ceil((cx + half_w) * kd) + 1, dst->w), edge(std::ceil((cy + half_h) * kd) + 1, dst->h)};
     if (c.empty()) return;
     BlendOp op = blend_op(*src, *dst, transparent != 0);
     std::vector<uint32_t> row(size_t(c.x2 - c.x1));
@@ -463,12 +511,13 @@ void kit_draw_image_rotated(int cx, int cy, double scale, double angle, int hand
             run = 0;
         };
         // Inverse turn of the offset from the centre, back to source pixels;
-        // +0.5 because the centre pixel's middle is the pivot.
-        const double ry = double(y - cy) / scale;
+        // +0.5 because the centre pixel's middle is the pivot. At k = 1 the
+        // pixel centres' halves cancel exactly.
+        const double ry = ((double(y) + 0.5) / kd - cy - 0.5) / scale;
         const double base_u = sn * ry + ox + 0.5, base_v = cs * ry + oy + 0.5;
         for (int64_t x = c.x1; x < c.x2; ++x) {
-            const double rx = double(x - cx) / scale;
-            const double u = cs * rx + base_u, v = -sn * rx + base_v;
+            const double rx = ((double(x) + 0.5) / kd - cx - 0.5) / scale;
+            const double u = (cs * rx + base_u) * kd, v = (-sn * rx + base_v) * kd;
             if (!(u >= 0 && v >= 0 && u < from->w && v < from->h)) {
                 flush(x);
                 continue;
@@ -485,10 +534,10 @@ void kit_draw_image_stretched(int x1, int y1, int x2, int y2, int handle, int tr
     if (kit_drawing_skipped) return;
     const Surface* src = kit_surface(handle);
     Surface* dst = draw_target();
-    const Rect full{x1, y1, x2, y2};
+    const Rect full{up(x1), up(y1), up(x2), up(y2)};
     if (!src || !dst || full.empty()) return kit_note_work();
     if (full.x2 - full.x1 == src->w && full.y2 - full.y1 == src->h)
-        return draw_block(*src, 0, 0, src->w, src->h, x1, y1, transparent != 0);
+        return draw_block(*src, 0, 0, src->w, src->h, full.x1, full.y1, transparent != 0);
     // Only the visible part is resampled; the rest would be clipped anyway.
     const Rect visible = intersect(full, bounds(*dst));
     if (visible.empty()) return kit_note_work();
@@ -501,7 +550,7 @@ void kit_fill_box(int x1, int y1, int x2, int y2, KitColor color) {
     if (kit_drawing_skipped) return;
     Surface* dst = draw_target();
     if (!dst) return;
-    Rect c = intersect({x1, y1, x2, y2}, bounds(*dst));
+    Rect c = intersect({up(x1), up(y1), up(x2), up(y2)}, bounds(*dst));
     if (c.empty()) return;
     Surface fill;
     fill.alpha = false;
@@ -518,7 +567,7 @@ void kit_blur_image(int handle, int width, int strength) {
     if (kit_drawing_skipped) return;
     Surface* s = kit_surface(handle);
     if (!s) return;
-    blur_surface(*s, width, strength);
+    blur_surface_scaled(*s, width, strength, kit_scale());
     mark_dirty(s, bounds(*s));
 }
 

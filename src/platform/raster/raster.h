@@ -35,6 +35,16 @@ void blur_surface(Surface& s, int width, int strength);
 void halve_surface(Surface& s);
 void release_filter_scratch();
 
+// The render scale's own pixel work (render_scale.cpp).
+// Enlarges s k times each way, each pixel a square of k x k.
+void enlarge_surface(Surface& s, int k);
+// Blocks of k x k pixels of src averaged into the w x h pixels of out: the
+// program's rectangle (x, y, w, h) at the kit's scale k. Outside src is black.
+void reduce_block(const Surface& src, int x, int y, int w, int h, int k, uint32_t* out);
+// blur_surface with width and strength as the program gives them, on a
+// surface at scale k.
+void blur_surface_scaled(Surface& s, int width, int strength, int k);
+
 // Decodes a PNG, JPEG or BMP file into a new surface; null when the file is
 // missing, of another format, truncated, corrupt or too large.
 std::unique_ptr<Surface> decode_picture(const char* path);

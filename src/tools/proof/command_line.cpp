@@ -20,8 +20,9 @@ namespace {
 constexpr int exit_done = 0, exit_problems = 1, exit_usage = status_misuse;
 // Far more than any story; a proof of this many pages is gigabytes of pictures.
 constexpr int max_pages_limit = 1'000'000;
+constexpr int max_render_scale = 3;
 
-enum class Option { help, output, script, scale, frames, max_pages, typesetting, verbose };
+enum class Option { help, output, script, scale, frames, max_pages, typesetting, render_scale, verbose };
 
 // The options, and below them the help that lists them.
 const std::vector<OptionSpec> option_table = {
@@ -32,12 +33,13 @@ const std::vector<OptionSpec> option_table = {
     {"frames", 0, false, int(Option::frames)},
     {"max-pages", 0, true, int(Option::max_pages), "a number"},
     {"typesetting", 0, true, int(Option::typesetting), "exact or jlreq"},
+    {"render-scale", 0, true, int(Option::render_scale), "a number"},
     {"verbose", 0, false, int(Option::verbose)},
 };
 
 const char usage[] =
     "usage: velmora-proof [GAME_DIR] [-o OUT_DIR] [--script FILE] [--scale F] [--frames]\n"
-    "                     [--max-pages N] [--typesetting MODE] [--verbose]\n"
+    "                     [--max-pages N] [--typesetting MODE] [--render-scale N] [--verbose]\n"
     "Plays the game in GAME_DIR (default: the current folder) and writes every page as\n"
     "OUT_DIR/SCRIPT-pNNN.png, with OUT_DIR/index.html showing them all (default OUT_DIR: proof).\n"
     "  --script FILE    only this script, from its first cell (e.g. data/000_0002.txt)\n"
@@ -45,6 +47,8 @@ const char usage[] =
     "  --frames         also every transition's frames as an animated WebP\n"
     "  --max-pages N    stop after N pages (default 10000)\n"
     "  --typesetting M  exact (default) or jlreq: the pages set by Japanese typesetting rules\n"
+    "  --render-scale N the frame drawn at N times 800x600 (1 to 3), as the player draws it\n"
+    "                   on a larger display; the pictures are then N times larger\n"
     "  --verbose        let the picture and sound libraries print their own messages\n";
 
 const char usage_line[] = "usage: velmora-proof [OPTIONS] [GAME_DIR]   (velmora-proof --help lists the options)";
@@ -90,6 +94,10 @@ std::string apply(const ArgItem& item, ProofOptions& options) {
         case Option::typesetting:
             if (value != "exact" && value != "jlreq") return "--typesetting takes exact or jlreq";
             options.jlreq = value == "jlreq";
+            break;
+        case Option::render_scale:
+            options.render_scale = positive_number(value.c_str(), max_render_scale);
+            if (options.render_scale == 0) return "--render-scale takes a whole number from 1 to 3";
             break;
         case Option::verbose: options.verbose = true; break;
     }

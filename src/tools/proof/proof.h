@@ -17,6 +17,7 @@ struct ProofOptions {
     bool progress = false;          // a line on stderr counting the pages as they are written
     bool verbose = false;           // the picture and sound libraries may print their own messages
     bool jlreq = false;             // the pages set by the Japanese typesetting rules
+    int render_scale = 1;           // the frame drawn at 1..3 x 800 x 600, as on a larger display
 };
 
 // Something that happened while a page was set: a command run, or a wait

@@ -229,6 +229,7 @@ struct Hooks {
         if (run->options.jlreq) app_options.typesetting = Typesetting::jlreq;
         headless_set_pump_limit(pump_limit);
         kit_set_verbose(run->options.verbose ? 1 : 0);
+        kit_set_render_scale(run->options.render_scale);
         return_held = false;
         headless_set_pump_hook(press_and_release);
         headless_set_flip_hook(on_flip);

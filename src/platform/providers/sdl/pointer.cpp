@@ -87,7 +87,10 @@ void provider_mouse_position(int* x, int* y) {
     int gx = 0, gy = 0;
     if (win.open) {
         refresh_pointer();
-        const PointerMap map{win.width, win.height, win.window_w, win.window_h,
+        // The texture holds render_scale kit pixels a game pixel; the program
+        // hears of game pixels.
+        const int k = win.render_scale > 0 ? win.render_scale : 1;
+        const PointerMap map{win.width / k, win.height / k, win.window_w, win.window_h,
                              win.out_w, win.out_h, win.view};
         map_pointer(map, pointer.x, pointer.y, &gx, &gy);
     }

@@ -101,9 +101,13 @@ int provider_init(const ProviderConfig& config) {
     pads_start();
 
     pacing = Pacing{};
-    win.width = config.width;
-    win.height = config.height;
-    if (!make_presenter(config) || (!win.on_surface && !make_texture(config.width, config.height))) {
+    const bool presenter = make_presenter(config);
+    // Chosen once: a later move to another display, or fullscreen, keeps it.
+    if (presenter && config.render_scale == 0) kit_choose_render_scale(display_render_scale(config));
+    win.render_scale = kit_scale();
+    win.width = config.width * win.render_scale;
+    win.height = config.height * win.render_scale;
+    if (!presenter || (!win.on_surface && !make_texture(win.width, win.height))) {
         window_gone();
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK | SDL_INIT_VIDEO);
         return -1;

@@ -60,7 +60,8 @@ struct WindowState {
     SDL_Surface* surface = nullptr;
     bool on_surface = false;
     ScreenScaler scaler;
-    int width = 0, height = 0;        // the drawing area (the texture's size)
+    int width = 0, height = 0;        // the drawing area (the texture's size), in kit pixels
+    int render_scale = 1;             // kit pixels a game pixel each way
     int window_w = 0, window_h = 0;   // the client area in pointer units
     int out_w = 0, out_h = 0;         // the drawable in pixels
     Viewport view;                    // where the drawing area is shown in the drawable
@@ -142,6 +143,8 @@ void note_flip(Micros before_present, bool paced);
 std::string utf8_from_sjis(const char* sjis);
 bool on_a_screen();
 bool make_presenter(const ProviderConfig& config);
+// The render scale from the display the window opens on (HiDPI counted).
+int display_render_scale(const ProviderConfig& config);
 void set_icon(const ProviderConfig& config);
 int refresh_rate(int fallback_hz);
 void window_gone();

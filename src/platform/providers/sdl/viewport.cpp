@@ -41,6 +41,14 @@ bool viewport_whole_multiple(const Viewport& view, int game_w, int game_h) {
     return view.w == k * game_w && view.h == k * game_h;
 }
 
+int render_scale_for(int game_w, int game_h, int screen_w, int screen_h, int max_k) {
+    const Viewport full = fit_viewport(game_w, game_h, screen_w, screen_h);
+    if (full.w <= 0 || max_k < 1) return 1;
+    int k = 1;
+    while (k < max_k && (int64_t(k) * game_w < full.w || int64_t(k) * game_h < full.h)) ++k;
+    return k;
+}
+
 void map_pointer(const PointerMap& m, int wx, int wy, int* gx, int* gy) {
     int x = wx, y = wy;
     if (m.window_w > 0 && m.window_h > 0 && m.view.w > 0 && m.view.h > 0) {

@@ -17,6 +17,12 @@ Viewport fit_viewport(int game_w, int game_h, int out_w, int out_h);
 // where nearest-pixel scaling shows the picture exactly.
 bool viewport_whole_multiple(const Viewport& view, int game_w, int game_h);
 
+// The render scale for a game screen of game_w x game_h on a screen of
+// screen_w x screen_h pixels: the smallest whole k (1..max_k) whose k-times
+// screen covers the game's fullscreen view there, so that the picture is only
+// ever reduced (or shown 1:1) on that screen, windowed or fullscreen.
+int render_scale_for(int game_w, int game_h, int screen_w, int screen_h, int max_k);
+
 // What the pointer mapping needs to know about the window.
 struct PointerMap {
     int game_w = 0, game_h = 0;      // the game screen in its own pixels

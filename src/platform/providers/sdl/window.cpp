@@ -134,6 +134,21 @@ int refresh_rate(int fallback_hz) {
     return hz;
 }
 
+int display_render_scale(const ProviderConfig& config) {
+    SDL_DisplayMode mode{};
+    const int display = win.window ? SDL_GetWindowDisplayIndex(win.window) : 0;
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return 1;
+    // On a HiDPI display the window's drawable has more pixels than its size
+    // in screen units; the display's mode is in those units.
+    int units_w = 0, units_h = 0, pixels_w = 0, pixels_h = 0;
+    SDL_GetWindowSize(win.window, &units_w, &units_h);
+    if (win.renderer) SDL_GetRendererOutputSize(win.renderer, &pixels_w, &pixels_h);
+    else if (win.surface) pixels_w = win.surface->w;
+    const double density = units_w > 0 && pixels_w > units_w ? double(pixels_w) / units_w : 1.0;
+    return render_scale_for(config.width, config.height, int(mode.w * density), int(mode.h * density),
+                            KIT_MAX_RENDER_SCALE);
+}
+
 void set_icon(const ProviderConfig& config) {
     if (config.icon.empty() || config.icon_w <= 0 || config.icon_h <= 0 ||
         config.icon.size() < size_t(config.icon_w) * size_t(config.icon_h))

@@ -1,0 +1,77 @@
+// render_scale.cpp — the pixel work that a render scale k > 1 adds: pictures
+// enlarged once when they are loaded, blocks of the frame reduced back to the
+// program's size for the files made from it, and the blur at k times its
+// width. None of this runs at k = 1.
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/raster/raster.h"
+
+// Each pixel becomes a square of k x k, as the present shows the frame at
+// every whole multiple: a picture shown at k looks as it did stretched to
+// that size, the colour key stays exact, and a window of the program's own
+// size (the frame reduced by k) shows the picture's very pixels.
+void enlarge_surface(Surface& s, int k) {
+    if (k <= 1 || s.w <= 0 || s.h <= 0) return;
+    const int w = s.w, ow = w * k, oh = s.h * k;
+    PixelVector out;
+    out.resize(size_t(ow) * size_t(oh));
+    for (int oy = 0; oy < oh; ++oy) {
+        uint32_t* to = out.data() + size_t(oy) * size_t(ow);
+        if (oy % k != 0) {
+            std::copy_n(to - ow, ow, to);  // the row above, already widened
+            continue;
+        }
+        const uint32_t* from = s.px.data() + size_t(oy / k) * size_t(w);
+        for (int x = 0; x < w; ++x) std::fill_n(to + size_t(x) * k, k, from[x]);
+    }
+    s.w = ow;
+    s.h = oh;
+    s.px = std::move(out);
+}
+
+void reduce_block(const Surface& src, int x, int y, int w, int h, int k, uint32_t* out) {
+    const uint32_t n = uint32_t(k * k);
+    for (int oy = 0; oy < h; ++oy) {
+        for (int ox = 0; ox < w; ++ox) {
+            uint32_t sum[4] = {0, 0, 0, 0};
+            for (int dy = 0; dy < k; ++dy) {
+                const int64_t sy = int64_t(y + oy) * k + dy;
+                for (int dx = 0; dx < k; ++dx) {
+                    const int64_t sx = int64_t(x + ox) * k + dx;
+                    // Outside the surface counts as opaque black.
+                    const uint32_t p = sx >= 0 && sy >= 0 && sx < src.w && sy < src.h
+                                           ? src.px[size_t(sy) * size_t(src.w) + size_t(sx)]
+                                           : 0xFF000000u;
+                    for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 255;
+                }
+            }
+            uint32_t p = 0;
+            for (int c = 0; c < 4; ++c) p |= ((sum[c] + n / 2) / n) << (8 * c);
+            out[size_t(oy) * size_t(w) + size_t(ox)] = p;
+        }
+    }
+}
+
+// The blur's taps reach a fixed number of pixels, so at k > 1 the surface is
+// reduced to the program's size, blurred there with the program's width and
+// strength, and enlarged back: the blur spans k times as many of the kit's
+// pixels and looks as it does at k = 1, and what it removes (the detail
+// finer than the program's pixels) is what a blur removes anyway. Neighbouring
+// squares of a blurred picture differ by a level or two at most.
+void blur_surface_scaled(Surface& s, int width, int strength, int k) {
+    if (k <= 1) return blur_surface(s, width, strength);
+    if (s.w < k || s.h < k) return;
+    Surface small;
+    small.w = s.w / k;
+    small.h = s.h / k;
+    small.alpha = s.alpha;
+    small.px.resize(size_t(small.w) * size_t(small.h));
+    reduce_block(s, 0, 0, small.w, small.h, k, small.px.data());
+    blur_surface(small, width, strength);
+    const int keep_w = s.w;
+    enlarge_surface(small, k);
+    // A side that was not a whole multiple of k keeps its last pixels as they were.
+    for (int y = 0; y < small.h; ++y)
+        std::copy_n(small.px.data() + size_t(y) * size_t(small.w), small.w, s.px.data() + size_t(y) * size_t(keep_w));
+}
