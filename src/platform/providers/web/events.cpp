@@ -89,15 +89,15 @@ void handle_event(const SDL_Event& e) {
         break;
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-        pointer.x = e.motion.x;
-        pointer.y = e.motion.y;
+        pointer.x = e.motion.x / screen.scale;
+        pointer.y = e.motion.y / screen.scale;
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         if (e.button.which == SDL_TOUCH_MOUSEID) break;
         const int bit = kit_button_bit(e.button.button);
-        pointer.x = e.button.x;
-        pointer.y = e.button.y;
+        pointer.x = e.button.x / screen.scale;
+        pointer.y = e.button.y / screen.scale;
         if (e.type == SDL_MOUSEBUTTONDOWN) {
             pointer.buttons |= bit;
             taps.buttons |= bit;

@@ -27,7 +27,7 @@ int provider_now_ms() {
 }
 
 void provider_present(const Surface& back) {
-    if (!screen.open || back.w != screen.width || back.h != screen.height) return;
+    if (!screen.open || back.w != screen.width * screen.scale || back.h != screen.height * screen.scale) return;
     DirtyRect d = raster_take_back_buffer_dirty();
     if (screen.full_upload) d = DirtyRect{0, 0, back.w, back.h};
     screen.full_upload = false;

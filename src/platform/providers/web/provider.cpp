@@ -3,8 +3,10 @@
 // ends it; each concern has a file of its own, sharing state through web_state.h.
 //
 // Implements (every provider_* of kit_internal.h):
-//   [x] provider_init / provider_end    the canvas at the drawing area's size (the page's CSS
-//                                       scales it with 4:3 kept), title on the page; -1 when
+//   [x] provider_init / provider_end    the canvas at the drawing area's size times the render
+//                                       scale (chosen from the canvas's size on the page in device
+//                                       pixels; the page's CSS scales it with 4:3 kept), title on
+//                                       the page; -1 when
 //                                       SDL's video cannot start or the canvas has no surface
 //   [x] provider_pump / pump_until      SDL's events; every pump hands the browser a turn
 //                                       (Asyncify keeps the program's stack): at once while
@@ -18,7 +20,8 @@
 //   [x] provider_mouse_buttons          left 1, right 2, middle 4; a short tap of a finger is a
 //                                       left click, a long press none; a finger reaches the left
 //                                       edge (where the side menu opens) only by a long press
-//   [x] provider_mouse_position         game pixels (SDL maps the scaled canvas back)
+//   [x] provider_mouse_position         game pixels (SDL maps the page's scaling back to the
+//                                       canvas, the render scale is divided out)
 //   [x] provider_window_active          the tab is visible
 //   [x] provider_close_requested        never: closing the tab ends everything at once
 //   [x] provider_any_input_held         any key but Caps Lock, Kana, Kanji; a pad's A; a button
@@ -68,6 +71,13 @@ std::string utf8_title(const char* sjis) {
 
 }  // namespace
 
+// The render scale that keeps text sharp: the canvas's size on the page in
+// device pixels over the drawing area's, rounded (1..max).
+EM_JS(int, web_render_scale, (int width, int most), {
+    const canvas = Module["canvas"];
+    const shown = canvas ? canvas.getBoundingClientRect().width * (window.devicePixelRatio || 1) : width;
+    return Math.max(1, Math.min(most, Math.round(shown / width)));
+});
 EM_JS(void, web_set_title, (const char* utf8), { document.title = UTF8ToString(utf8); });
 EM_JS(void, web_game_ended, (int status), {
     if (Module["onGameEnded"]) Module["onGameEnded"](status);
@@ -96,7 +106,11 @@ int provider_init(const ProviderConfig& config) {
     }
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no pads is fine
     pads_start();
-    screen.window = SDL_CreateWindow("", 0, 0, config.width, config.height, 0);
+    // Drawn k times larger where the page shows the canvas larger (chosen
+    // once, at start), so the text stays sharp; the CSS scales the rest.
+    if (config.render_scale == 0) kit_choose_render_scale(web_render_scale(config.width, KIT_MAX_RENDER_SCALE));
+    screen.scale = kit_scale();
+    screen.window = SDL_CreateWindow("", 0, 0, config.width * screen.scale, config.height * screen.scale, 0);
     screen.surface = screen.window ? SDL_GetWindowSurface(screen.window) : nullptr;
     if (!screen.surface || screen.surface->format->BytesPerPixel != 4) {
         std::fprintf(stderr, "velmora: cannot draw on the page's canvas: %s\n", SDL_GetError());

@@ -30,7 +30,8 @@ constexpr Micros storage_sync_interval = 1000000;
 struct Screen {
     SDL_Window* window = nullptr;
     SDL_Surface* surface = nullptr;  // the canvas's pixels
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // the drawing area, in game pixels
+    int scale = 1;              // the render scale: the canvas is scale times as large
     bool open = false;
     bool full_upload = true;  // the canvas does not hold the back buffer yet
     int wheel = 0;            // steps not yet taken, + up
