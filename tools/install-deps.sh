@@ -18,6 +18,8 @@ packages=(
   xclip  # window tests read the clipboard
   dpkg-dev file desktop-file-utils
   clang libclang-rt-14-dev  # the fuzzing harnesses (libFuzzer), tools/fuzz.sh
+  emscripten  # the web build (tools/build-web.sh; its libraries from deb-src: tools/web/build-libs.sh)
+  chromium python3-websocket  # the web page's test drives headless Chromium over DevTools
 )
 # Nothing to do when every package is there already (so an offline machine
 # that has them still builds).

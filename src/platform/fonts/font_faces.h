@@ -22,3 +22,8 @@ FT_Library faces_library();
 // not have falls back to an installed Japanese gothic whose metrics match the
 // one the program's scripts are written for; nullopt when there is none.
 std::optional<FontFile> find_face(const std::string& family);
+
+// The lookup behind find_face, done afresh on every call: fontconfig on the
+// desktop (font_lookup_fontconfig.cpp), the fonts packed with the page in the
+// web build (font_lookup_packed.cpp).
+std::optional<FontFile> lookup_face(const std::string& family);

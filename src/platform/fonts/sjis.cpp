@@ -19,6 +19,9 @@ bool is_single(unsigned b) { return (b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b 
 // encodings involved keep no shift state, so one converter serves every call.
 size_t convert(const char* to, iconv_t& cd, const char* in, size_t in_len, char* out, size_t out_len) {
     if (cd == iconv_t(-1)) cd = iconv_open(to, "CP932");
+    // A C library without code page 932 (the web build's) still knows plain
+    // Shift-JIS, which covers every character of JIS X 0208.
+    if (cd == iconv_t(-1)) cd = iconv_open(to, "SHIFT_JIS");
     if (cd == iconv_t(-1)) return size_t(-1);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     char* src = const_cast<char*>(in);

@@ -2,17 +2,20 @@
 // memory, and its MP3 decoder kept quiet.
 #include "platform/sound/sndfile_memory.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/kit_internal.h"
+
+// (The web build links a libmpg123 built without messages instead: a static
+// link has no dynamic linker to stand in front of the library's call.)
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+
 // The plain names of libmpg123's calls, whatever the file offset size.
 #define MPG123_NO_LARGENAME
 #include <mpg123.h>
-
-#include "platform/kit_internal.h"
 
 // libsndfile decodes MP3 through libmpg123, which prints its notes on a
 // damaged stream ("Giving up searching valid MPEG header ...") straight to
@@ -27,6 +30,7 @@ extern "C" int mpg123_open_handle(mpg123_handle* handle, void* io) {
     if (!kit_verbose()) mpg123_param2(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
     return library_open(handle, io);
 }
+#endif
 
 namespace {
 
