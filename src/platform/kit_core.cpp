@@ -75,7 +75,6 @@ void kit_set_verbose(int on) { settings.verbose = on != 0; }
 
 void kit_set_render_scale(int k) { settings.render_scale = k < 0 ? 0 : k > KIT_MAX_RENDER_SCALE ? KIT_MAX_RENDER_SCALE : k; }
 int kit_render_scale() { return render_scale; }
-int kit_scale() { return render_scale; }
 void kit_choose_render_scale(int k) {
     if (settings.render_scale == 0) render_scale = k < 1 ? 1 : k > KIT_MAX_RENDER_SCALE ? KIT_MAX_RENDER_SCALE : k;
 }

@@ -67,8 +67,6 @@ struct ProviderConfig {
     int render_scale = 0;     // 1..3, or 0: the provider chooses (kit_choose_render_scale)
 };
 
-// The render scale k in force: every surface is k times the program's size.
-int kit_scale();
 // A provider that was left the choice calls this from provider_init; the
 // core starts its surfaces at that scale.
 void kit_choose_render_scale(int k);

@@ -76,7 +76,7 @@ std::unique_ptr<Font> make_font(const char* face_sjis, int size, int thickness, 
     if (!file) return nullptr;
     int weight = std::clamp(thickness, 0, 9) * 100;
     auto font = std::make_unique<Font>();
-    if (!raster_font_open(font->raster, *file, size, weight, type, kit_scale())) return nullptr;
+    if (!raster_font_open(font->raster, *file, size, weight, type, kit_render_scale())) return nullptr;
     font->premultiplied = state.premultiplied;
     return font;
 }

@@ -57,7 +57,7 @@ int kit_encode_bmp(int x1, int y1, int x2, int y2, uint8_t* out) {
     const Surface* src = kit_surface(kit_draw_target());
     if (size < 0 || !out || !src || src->px.size() < size_t(src->w) * size_t(src->h)) return -1;
     Surface reduced;
-    if (const int k = kit_scale(); k > 1) {
+    if (const int k = kit_render_scale(); k > 1) {
         reduced.w = w;
         reduced.h = h;
         reduced.px.resize(size_t(w) * size_t(h));

@@ -60,7 +60,7 @@ Rect intersect(Rect a, Rect b) {
 Rect bounds(const Surface& s) { return {0, 0, s.w, s.h}; }
 
 // A coordinate or size of the program in the kit's pixels.
-int64_t up(int v) { return int64_t(v) * kit_scale(); }
+int64_t up(int v) { return int64_t(v) * kit_render_scale(); }
 
 // Sizes the program asks for: checked as given, then at the kit's scale.
 bool scaled_size_ok(int w, int h) { return raster_size_ok(w, h) && raster_size_ok(int(up(w)), int(up(h))); }
@@ -307,7 +307,7 @@ void raster_copy_back_to_front() {
     const DirtyRect d = state.front_stale;
     state.front_stale = {};
     if (kit_drawing_skipped || back.w <= 0 || front.w != back.w || front.h != back.h) return;
-    if (kit_scale() == 1) {
+    if (kit_render_scale() == 1) {
         front.px = back.px;
         return;
     }
@@ -342,7 +342,7 @@ int kit_load_image(const char* path) {
     kit_note_work();
     auto s = decode_picture(path);
     if (!s) return -1;
-    if (const int k = kit_scale(); k > 1) {
+    if (const int k = kit_render_scale(); k > 1) {
         // Enlarged once here, so that drawing it costs what it did.
         if (!scaled_size_ok(s->w, s->h)) return -1;
         enlarge_surface(*s, k);
@@ -372,7 +372,7 @@ void kit_delete_image(int handle) { state.handles.erase(handle); }
 int kit_image_size(int handle, int* w, int* h) {
     const Surface* s = kit_surface(handle);
     if (!s) return -1;
-    const int k = kit_scale();
+    const int k = kit_render_scale();
     if (w) *w = s->w / k;
     if (h) *h = s->h / k;
     return 0;
@@ -477,7 +477,7 @@ void kit_draw_image_rotated(int cx, int cy, double scale, double angle, int hand
     const double cs = std::cos(angle), sn = std::sin(angle);
     // The geometry is worked out in the program's pixels (the picture's own
     // size is w x h over k) and each kit pixel is sampled at its centre.
-    const int k = kit_scale();
+    const int k = kit_render_scale();
     const double kd = k;
     const int w = src->w / k, h = src->h / k;
     const double ox = w / 2, oy = h / 2;
@@ -567,7 +567,7 @@ void kit_blur_image(int handle, int width, int strength) {
     if (kit_drawing_skipped) return;
     Surface* s = kit_surface(handle);
     if (!s) return;
-    blur_surface_scaled(*s, width, strength, kit_scale());
+    blur_surface_scaled(*s, width, strength, kit_render_scale());
     mark_dirty(s, bounds(*s));
 }
 

@@ -104,7 +104,7 @@ int provider_init(const ProviderConfig& config) {
     const bool presenter = make_presenter(config);
     // Chosen once: a later move to another display, or fullscreen, keeps it.
     if (presenter && config.render_scale == 0) kit_choose_render_scale(display_render_scale(config));
-    win.render_scale = kit_scale();
+    win.render_scale = kit_render_scale();
     win.width = config.width * win.render_scale;
     win.height = config.height * win.render_scale;
     if (!presenter || (!win.on_surface && !make_texture(win.width, win.height))) {

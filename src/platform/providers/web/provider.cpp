@@ -109,7 +109,7 @@ int provider_init(const ProviderConfig& config) {
     // Drawn k times larger where the page shows the canvas larger (chosen
     // once, at start), so the text stays sharp; the CSS scales the rest.
     if (config.render_scale == 0) kit_choose_render_scale(web_render_scale(config.width, KIT_MAX_RENDER_SCALE));
-    screen.scale = kit_scale();
+    screen.scale = kit_render_scale();
     screen.window = SDL_CreateWindow("", 0, 0, config.width * screen.scale, config.height * screen.scale, 0);
     screen.surface = screen.window ? SDL_GetWindowSurface(screen.window) : nullptr;
     if (!screen.surface || screen.surface->format->BytesPerPixel != 4) {
