@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/command_options.h"
+#include "platform/kit.h"
 
 AppOptions app_options;
 
@@ -150,7 +151,7 @@ std::string apply(const ArgItem& item, CommandLine& line) {
                 return "--scale needs a whole number from 1 to 8, not '" + printable_argument(value) + "'";
             break;
         case OptionKind::render_scale:
-            if (!parse_bounded_int(value, 1, max_render_scale, opt.render_scale))
+            if (!parse_bounded_int(value, 1, KIT_MAX_RENDER_SCALE, opt.render_scale))
                 return "--render-scale needs a whole number from 1 to 3, not '" + printable_argument(value) + "'";
             break;
         case OptionKind::text_speed:

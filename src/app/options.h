@@ -68,7 +68,6 @@ struct CommandLine {
 
 constexpr int min_window_scale = 1;
 constexpr int max_window_scale = 8;
-constexpr int max_render_scale = 3;
 
 // Reads argv[1..argc-1] by the convention of command_options.h: options
 // anywhere, combined short options ("-fh"), "--scale 2" or "--scale=2", "--"

@@ -31,6 +31,7 @@ void kit_set_verbose(int on);          // let the platform libraries' own log li
 // and the kit maps them. 0 (the default) lets the desktop provider choose from
 // the display the window opens on; the headless provider then takes 1. Files
 // made from the screen (BMPs, thumbnails) keep the program's size.
+constexpr int KIT_MAX_RENDER_SCALE = 3;
 void kit_set_render_scale(int k);
 int kit_render_scale();  // the scale in force since kit_init (1 before)
 // The name the kit's and the engine's lines on stderr begin with ("velmora"

@@ -70,7 +70,6 @@ struct ProviderConfig {
 // A provider that was left the choice calls this from provider_init; the
 // core starts its surfaces at that scale.
 void kit_choose_render_scale(int k);
-constexpr int KIT_MAX_RENDER_SCALE = 3;
 
 // The platform libraries may print their own messages (kit_set_verbose).
 bool kit_verbose();

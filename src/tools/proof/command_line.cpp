@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/command_options.h"
+#include "platform/kit.h"
 #include "tools/common/script_walk.h"
 #include "tools/proof/proof.h"
 
@@ -20,7 +21,6 @@ namespace {
 constexpr int exit_done = 0, exit_problems = 1, exit_usage = status_misuse;
 // Far more than any story; a proof of this many pages is gigabytes of pictures.
 constexpr int max_pages_limit = 1'000'000;
-constexpr int max_render_scale = 3;
 
 enum class Option { help, output, script, scale, frames, max_pages, typesetting, render_scale, verbose };
 
@@ -96,7 +96,7 @@ std::string apply(const ArgItem& item, ProofOptions& options) {
             options.jlreq = value == "jlreq";
             break;
         case Option::render_scale:
-            options.render_scale = positive_number(value.c_str(), max_render_scale);
+            options.render_scale = positive_number(value.c_str(), KIT_MAX_RENDER_SCALE);
             if (options.render_scale == 0) return "--render-scale takes a whole number from 1 to 3";
             break;
         case Option::verbose: options.verbose = true; break;
