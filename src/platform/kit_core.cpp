@@ -142,8 +142,8 @@ void kit_flip() {
     static const Surface nothing;
     const Surface* back = kit_surface(KIT_BACK_BUFFER);
     // The front buffer holds what the flip shows, for screens that copy from
-    // it; it is brought up to date first so a provider may look at it too.
-    raster_copy_back_to_front();
+    // it and for a provider that paints the window again.
+    raster_note_flip();
     provider_present(back ? *back : nothing);
 }
 

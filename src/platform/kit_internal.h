@@ -6,7 +6,9 @@
 // provider drives it, from an audio thread or from its virtual clock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -15,6 +17,9 @@
 #include "platform/kit.h"
 
 // ---------------------------------------------------------------- surfaces
+
+// Pixel memory starts on a cache line (64 bytes).
+constexpr size_t PIXEL_ALIGNMENT = 64;
 
 // Gives a vector's new elements no value: resize leaves them as the memory
 // was. Pixels are always written after they are made (a fill, a copy or a
@@ -36,6 +41,11 @@ struct UninitializedAllocator : std::allocator<T> {
     void construct(U* p, Args&&... args) {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
+    // Rows of a multiple of 16 pixels (the screen's 800 at every render scale)
+    // then each start on a cache line, so vector loads and stores of a row
+    // never straddle two lines.
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{PIXEL_ALIGNMENT})); }
+    void deallocate(T* p, size_t) noexcept { ::operator delete(p, std::align_val_t{PIXEL_ALIGNMENT}); }
 };
 // Pixels whose resize does not clear: use assign(n, value) where they must start at a value.
 using PixelVector = std::vector<uint32_t, UninitializedAllocator<uint32_t>>;
@@ -81,7 +91,7 @@ int provider_pump();  // 0, or -1 once the window is gone
 // but never past the moment the 31-bit millisecond clock reaches deadline_ms.
 int provider_pump_until(int deadline_ms);
 // Shows the back buffer (w x h ARGB); waits for the vertical blank or paces
-// to the refresh rate. The core has copied it into the front buffer before.
+// to the refresh rate. kit_front_buffer() holds the same from now on.
 void provider_present(const Surface& back);
 int provider_key_held(int code);
 int provider_mouse_buttons();
@@ -146,13 +156,13 @@ struct DirtyRect {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 DirtyRect raster_take_back_buffer_dirty();
-// Brings the front buffer up to the back buffer at a flip. At a render scale
-// above 1 only the part drawn since the last flip is copied (the frame is
-// k x k times larger, and most flips change a character's square).
-void raster_copy_back_to_front();
+// At a flip: the front buffer shows the back buffer from now on. Its pixels
+// are brought up to date only when it is next read (kit_front_buffer() or
+// its handle), and only in the part drawn since the last flip.
+void raster_note_flip();
 
-// When true, drawing and the copy a flip makes into the front buffer do
-// nothing: the program's logic runs as ever, at a fraction of the cost. Only
+// When true, drawing does nothing: the program's logic runs as ever, at a
+// fraction of the cost. Only
 // the headless provider sets it (headless_skip_drawing, for the fuzzing
 // harnesses); the desktop provider never does, so a window always draws.
 extern bool kit_drawing_skipped;

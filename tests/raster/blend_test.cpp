@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/raster/raster.h"
 #include "raster/raster_fixture.h"
 
 namespace {
@@ -205,6 +206,37 @@ TEST_F(RasterTest, FillBoxUnderTheBlendState) {
     kit_fill_box(-100, -100, 5, 5, 0);
     kit_fill_box(10, 10, 5, 5, 0);
     kit_fill_box(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 0);
+}
+
+// A drawing over the whole screen may write its result into other memory
+// (and stream it past the caches): on every path of the row kernels that
+// gives exactly the pixels of drawing in place.
+TEST(BlendKernels, ResultElsewhereEqualsResultInPlace) {
+    const int n = 67;  // vector blocks of 16 and 8 and a scalar tail
+    std::mt19937 rng(11);
+    PixelVector src(n), under(n), in_place(n), elsewhere(n);
+    for (int mode : {KIT_BLEND_NONE, KIT_BLEND_ALPHA, KIT_BLEND_PREMULTIPLIED})
+        for (int alpha : {255, 77})
+            for (int flags = 0; flags < 32; ++flags) {
+                BlendOp op;
+                op.mode = mode;
+                op.alpha = alpha;
+                op.source_alpha = flags & 1;
+                op.keyed = flags & 2;
+                op.dest_alpha = flags & 4;
+                op.stream = flags & 8;
+                if (flags & 16) op.bright_r = 200, op.bright_g = 100, op.bright_b = 30;
+                op.key = 0x00FF00;
+                for (int i = 0; i < n; ++i) {
+                    src[i] = i % 5 == 0 ? 0xFF00FF00u : uint32_t(rng());
+                    under[i] = rng();
+                }
+                in_place = under;
+                blend_row(in_place.data(), src.data(), n, op);
+                blend_row_into(elsewhere.data(), under.data(), src.data(), n, op);
+                blend_finish(op);
+                EXPECT_EQ(elsewhere, in_place) << "mode " << mode << " alpha " << alpha << " flags " << flags;
+            }
 }
 
 }  // namespace

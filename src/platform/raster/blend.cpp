@@ -16,7 +16,9 @@
 //
 // On x86-64 processors with AVX-512 or AVX2 the rows go through vector versions
 // of the same integer steps (identical results); elsewhere the scalar loop
-// does all.
+// does all. A drawing over a whole frame too large for the caches may ask for
+// its vector stores to go straight to memory (op.stream): the result would
+// only push out what is cached, and is read again from memory anyway.
 #include <algorithm>
 #include <cstring>
 
@@ -65,35 +67,40 @@ inline uint32_t source_alpha(uint32_t& s, const BlendOp& op) {
 
 bool full_brightness(const Lanes& l) { return l.mul[0] == 255 && l.mul[1] == 255 && l.mul[2] == 255; }
 
-// dst = src | force, or where keyed, pixels of the key colour left out.
-// SSE2 is in every x86-64 processor; the copy is bound by memory either way.
-void or_row(uint32_t* dst, const uint32_t* src, int n, uint32_t force) {
+// Every kernel below reads the destination from `under` and writes the result
+// to `out`: the same row when drawing in place, or another one when a drawing
+// over the whole screen writes into a buffer of its own (screen_buffers.cpp).
+
+// out = src | force. SSE2 is in every x86-64 processor; the copy is bound by
+// memory either way.
+void or_row(uint32_t* out, const uint32_t* src, int n, uint32_t force) {
     int i = 0;
 #if defined(__x86_64__)
     const __m128i f = _mm_set1_epi32(int(force));
     for (; i + 4 <= n; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(s, f));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(s, f));
     }
 #endif
-    for (; i < n; ++i) dst[i] = src[i] | force;
+    for (; i < n; ++i) out[i] = src[i] | force;
 }
 
-void keyed_row(uint32_t* dst, const uint32_t* src, int n, uint32_t force, uint32_t key) {
+// The same, but where the source has the key colour the destination stays.
+void keyed_row(uint32_t* out, const uint32_t* under, const uint32_t* src, int n, uint32_t force, uint32_t key) {
     int i = 0;
 #if defined(__x86_64__)
     const __m128i f = _mm_set1_epi32(int(force)), rgb = _mm_set1_epi32(0x00FFFFFF), k = _mm_set1_epi32(int(key));
     for (; i + 4 <= n; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
         const __m128i hit = _mm_cmpeq_epi32(_mm_and_si128(s, rgb), k);
-        const __m128i out = _mm_or_si128(_mm_and_si128(hit, d), _mm_andnot_si128(hit, _mm_or_si128(s, f)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+        const __m128i mixed = _mm_or_si128(_mm_and_si128(hit, d), _mm_andnot_si128(hit, _mm_or_si128(s, f)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), mixed);
     }
 #endif
     for (; i < n; ++i) {
         const uint32_t s = src[i];
-        if ((s & 0xFFFFFF) != key) dst[i] = s | force;
+        out[i] = (s & 0xFFFFFF) != key ? s | force : under[i];
     }
 }
 
@@ -101,32 +108,35 @@ void keyed_row(uint32_t* dst, const uint32_t* src, int n, uint32_t force, uint32
 // is drawn with transparency onto a target with alpha; elsewhere it is 255.
 // The common cases (full brightness, keyed or not) each have a loop without
 // per-pixel tests; without a key and keeping alpha it is a plain copy.
-void copy_row(uint32_t* dst, const uint32_t* src, int n, const BlendOp& op, const Lanes& l) {
+void copy_row(uint32_t* out, const uint32_t* under, const uint32_t* src, int n, const BlendOp& op, const Lanes& l) {
     const bool keep_alpha = op.source_alpha && op.dest_alpha;
     const uint32_t force = keep_alpha ? 0u : 0xFF000000u;
     if (full_brightness(l)) {
-        if (op.keyed) return keyed_row(dst, src, n, force, op.key);
-        if (keep_alpha) return void(std::memcpy(dst, src, size_t(n) * 4));
-        return or_row(dst, src, n, force);
+        if (op.keyed) return keyed_row(out, under, src, n, force, op.key);
+        if (keep_alpha) return void(std::memcpy(out, src, size_t(n) * 4));
+        return or_row(out, src, n, force);
     }
     for (int i = 0; i < n; ++i) {
         const uint32_t s = src[i];
-        if (op.keyed && (s & 0xFFFFFF) == op.key) continue;
+        if (op.keyed && (s & 0xFFFFFF) == op.key) {
+            out[i] = under[i];
+            continue;
+        }
         const uint32_t b = div255(channel(s, 0) * l.mul[0]);
         const uint32_t g = div255(channel(s, 8) * l.mul[1]);
         const uint32_t r = div255(channel(s, 16) * l.mul[2]);
-        dst[i] = b | (g << 8) | (r << 16) | (s & ~force & 0xFF000000u) | force;
+        out[i] = b | (g << 8) | (r << 16) | (s & ~force & 0xFF000000u) | force;
     }
 }
 
-void mix_row(uint32_t* dst, const uint32_t* src, int n, const BlendOp& op, const Lanes& l) {
+void mix_row(uint32_t* out, const uint32_t* under, const uint32_t* src, int n, const BlendOp& op, const Lanes& l) {
     const bool alpha_mode = op.mode == KIT_BLEND_ALPHA;
     const uint32_t ba = uint32_t(op.alpha);
     const uint32_t constant_m = frac16(255 * ba);
     for (int i = 0; i < n; ++i) {
         uint32_t s = src[i];
         uint32_t sa = source_alpha(s, op);
-        uint32_t d = dst[i];
+        uint32_t d = under[i];
         uint32_t f = frac16(sa * ba);
         uint32_t m = alpha_mode ? f : constant_m;
         uint32_t nn = 65535 - f;
@@ -135,11 +145,17 @@ void mix_row(uint32_t* dst, const uint32_t* src, int n, const BlendOp& op, const
         uint32_t r = blend_lane(channel(s, 16) * l.mul[2], channel(d, 16), m, nn);
         uint32_t a = 255;
         if (op.dest_alpha) a = blend_lane(sa * (alpha_mode ? ba : 255), channel(d, 24), m, nn);
-        dst[i] = b | (g << 8) | (r << 16) | (a << 24);
+        out[i] = b | (g << 8) | (r << 16) | (a << 24);
     }
 }
 
 #if defined(__x86_64__)
+// Streaming stores need their address on the vector's own alignment; a row
+// that starts on a cache line keeps it through every step of 16 or 8 pixels.
+bool streamed(const BlendOp& op, const uint32_t* out) {
+    return op.stream && reinterpret_cast<uintptr_t>(out) % PIXEL_ALIGNMENT == 0;
+}
+
 struct MixConstants {
     __m256i blend_alpha, lane_mul, constant_m, spread_alpha, ones, full, half;
     bool alpha_mode;
@@ -174,8 +190,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i mix4_avx2(__m256i 
 // 256-bit register of 16-bit lanes holds four pixels (B G R A B G R A ...).
 // Returns how many pixels it did (a multiple of 8); the caller does the rest.
 template <bool OPAQUE>
-__attribute__((target("avx2"))) int mix_row_avx2(uint32_t* dst, const uint32_t* src, int n, const BlendOp& op,
-                                                 const Lanes& l) {
+__attribute__((target("avx2"))) int mix_row_avx2(uint32_t* out, const uint32_t* under, const uint32_t* src, int n,
+                                                 const BlendOp& op, const Lanes& l) {
     const bool alpha_mode = op.mode == KIT_BLEND_ALPHA;
     const short ba = short(op.alpha);
     const short alpha_lane = short(alpha_mode ? op.alpha : 255);
@@ -202,12 +218,11 @@ __attribute__((target("avx2"))) int mix_row_avx2(uint32_t* dst, const uint32_t* 
                          _mm256_set1_epi16(128),
                          alpha_mode,
                          _mm256_set1_epi16(short(65535 - frac16(255u * uint32_t(op.alpha))))};
-
-
+    const bool stream = streamed(op, out);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + i));
         if (!op.source_alpha) s = _mm256_or_si256(s, opaque);
         if (op.keyed) {
             __m256i hit = _mm256_cmpeq_epi32(_mm256_and_si256(s, rgb), key);
@@ -215,8 +230,9 @@ __attribute__((target("avx2"))) int mix_row_avx2(uint32_t* dst, const uint32_t* 
         }
         __m256i lo = mix4_avx2<OPAQUE>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), k);
         __m256i hi = mix4_avx2<OPAQUE>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), k);
-        __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), force_alpha);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+        __m256i mixed = _mm256_or_si256(_mm256_packus_epi16(lo, hi), force_alpha);
+        if (stream) _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), mixed);
+        else _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), mixed);
     }
     return i;
 }
@@ -253,8 +269,9 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i mix8_a
 }
 
 template <bool OPAQUE>
-__attribute__((target("avx512f,avx512bw"))) int mix_row_avx512(uint32_t* dst, const uint32_t* src, int n,
-                                                                const BlendOp& op, const Lanes& l) {
+__attribute__((target("avx512f,avx512bw"))) int mix_row_avx512(uint32_t* out, const uint32_t* under,
+                                                                const uint32_t* src, int n, const BlendOp& op,
+                                                                const Lanes& l) {
     const bool alpha_mode = op.mode == KIT_BLEND_ALPHA;
     const uint16_t alpha_lane = uint16_t(alpha_mode ? op.alpha : 255);
     alignas(64) uint16_t lane_mul[32];
@@ -274,15 +291,18 @@ __attribute__((target("avx512f,avx512bw"))) int mix_row_avx512(uint32_t* dst, co
                             _mm512_set1_epi16(128),
                             alpha_mode,
                             _mm512_set1_epi16(short(65535 - frac16(255u * uint32_t(op.alpha))))};
+    const bool stream = streamed(op, out);
     int i = 0;
     for (; i + 16 <= n; i += 16) {
         __m512i s = _mm512_loadu_si512(src + i);
-        __m512i d = _mm512_loadu_si512(dst + i);
+        __m512i d = _mm512_loadu_si512(under + i);
         if (!op.source_alpha) s = _mm512_or_si512(s, opaque);
         if (op.keyed) s = _mm512_maskz_mov_epi32(_mm512_cmpneq_epi32_mask(_mm512_and_si512(s, rgb), key), s);
         __m512i lo = mix8_avx512<OPAQUE>(_mm512_unpacklo_epi8(s, zero), _mm512_unpacklo_epi8(d, zero), k);
         __m512i hi = mix8_avx512<OPAQUE>(_mm512_unpackhi_epi8(s, zero), _mm512_unpackhi_epi8(d, zero), k);
-        _mm512_storeu_si512(dst + i, _mm512_or_si512(_mm512_packus_epi16(lo, hi), force_alpha));
+        const __m512i mixed = _mm512_or_si512(_mm512_packus_epi16(lo, hi), force_alpha);
+        if (stream) _mm512_stream_si512(reinterpret_cast<__m512i*>(out + i), mixed);
+        else _mm512_storeu_si512(out + i, mixed);
     }
     return i;
 }
@@ -300,21 +320,31 @@ bool cpu_has_avx512() {
 
 }  // namespace
 
-void blend_row(uint32_t* dst, const uint32_t* src, int n, const BlendOp& op) {
+void blend_row(uint32_t* dst, const uint32_t* src, int n, const BlendOp& op) { blend_row_into(dst, dst, src, n, op); }
+
+void blend_row_into(uint32_t* out, const uint32_t* under, const uint32_t* src, int n, const BlendOp& op) {
     if (n <= 0) return;
     Lanes l{{uint32_t(op.bright_b), uint32_t(op.bright_g), uint32_t(op.bright_r)}};
     const bool opaque = !op.source_alpha && !op.keyed;
     // An opaque source at blend alpha 255 and full brightness comes out
     // exactly as itself in both modes (see the top), alpha 255: a copy.
     if (op.mode == KIT_BLEND_NONE || (opaque && op.alpha == 255 && full_brightness(l)))
-        return copy_row(dst, src, n, op, l);
+        return copy_row(out, under, src, n, op, l);
     int done = 0;
 #if defined(__x86_64__)
     if (cpu_has_avx512())
-        done = opaque ? mix_row_avx512<true>(dst, src, n, op, l) : mix_row_avx512<false>(dst, src, n, op, l);
+        done = opaque ? mix_row_avx512<true>(out, under, src, n, op, l) : mix_row_avx512<false>(out, under, src, n, op, l);
     if (cpu_has_avx2())
-        done += opaque ? mix_row_avx2<true>(dst + done, src + done, n - done, op, l)
-                       : mix_row_avx2<false>(dst + done, src + done, n - done, op, l);
+        done += opaque ? mix_row_avx2<true>(out + done, under + done, src + done, n - done, op, l)
+                       : mix_row_avx2<false>(out + done, under + done, src + done, n - done, op, l);
 #endif
-    mix_row(dst + done, src + done, n - done, op, l);
+    mix_row(out + done, under + done, src + done, n - done, op, l);
+}
+
+void blend_finish(const BlendOp& op) {
+#if defined(__x86_64__)
+    if (op.stream) _mm_sfence();
+#else
+    (void)op;
+#endif
 }

@@ -30,15 +30,12 @@ struct Span {
 struct RasterState {
     std::unordered_map<int, std::unique_ptr<Surface>> handles;
     int next_handle = 1;
-    Surface back, front;
     int target = KIT_BACK_BUFFER;
     int blend_mode = KIT_BLEND_NONE;
     int blend_alpha = 255;
     int bright_r = 255, bright_g = 255, bright_b = 255;
     bool key_set = false;
     uint32_t key = 0;
-    DirtyRect dirty;
-    DirtyRect front_stale;  // drawn on the back buffer since the last flip
     // Scratch of the stretched draw, kept so that each draw reuses its memory.
     Surface stretched;
     std::vector<Span> stretch_columns, stretch_rows;
@@ -97,21 +94,34 @@ Surface* draw_target() {
     return t && t->target && t->w > 0 ? t : nullptr;
 }
 
-void grow_dirty(DirtyRect& d, Rect r) {
-    if (d.x1 >= d.x2 || d.y1 >= d.y2) {
-        d = {int(r.x1), int(r.y1), int(r.x2), int(r.y2)};
-        return;
-    }
-    d.x1 = std::min<int>(d.x1, int(r.x1));
-    d.y1 = std::min<int>(d.y1, int(r.y1));
-    d.x2 = std::max<int>(d.x2, int(r.x2));
-    d.y2 = std::max<int>(d.y2, int(r.y2));
+// Called after drawing on t (the rectangle is within t, so it fits an int).
+void mark_dirty(const Surface* t, Rect r) {
+    if (!r.empty()) screen_drawn(t, DirtyRect{int(r.x1), int(r.y1), int(r.x2), int(r.y2)});
 }
 
-void mark_dirty(const Surface* t, Rect r) {
-    if (t != &state.back || r.empty()) return;
-    grow_dirty(state.dirty, r);
-    grow_dirty(state.front_stale, r);
+bool covers(Rect r, const Surface& t) { return r.x1 <= 0 && r.y1 <= 0 && r.x2 >= t.w && r.y2 >= t.h; }
+
+// Where a drawing over the rectangle c of t writes its result (reading t as
+// its destination): when c is the whole back buffer and the front buffer's
+// memory is free, that memory (screen_buffers.cpp); otherwise t's own pixels,
+// made ready to be drawn on.
+uint32_t* output_for(Surface& t, Rect c) {
+    if (covers(c, t))
+        if (uint32_t* free = screen_whole_output(&t)) return free;
+    screen_before_drawing(&t);
+    return t.px.data();
+}
+
+// Streams the result past the caches when it goes to memory of its own and
+// the frames do not fit them (screen_buffers.cpp).
+void stream_when_whole(BlendOp& op, const Surface& t, const uint32_t* out) {
+    op.stream = out != t.px.data() && screen_outgrows_cache();
+}
+
+// Finishes a drawing that wrote to output_for's memory.
+void output_done(const Surface& t, const uint32_t* out, const BlendOp& op) {
+    blend_finish(op);
+    if (out != t.px.data()) screen_whole_done();
 }
 
 BlendOp blend_op(const Surface& src, const Surface& dst, bool transparent) {
@@ -156,8 +166,13 @@ void draw_block(const Surface& src, int64_t sx, int64_t sy, int64_t w, int64_t h
         from = copy.data();
         stride = size_t(n);
     }
-    for (int64_t y = c.y1; y < c.y2; ++y)
-        blend_row(dst->px.data() + size_t(y) * dst->w + c.x1, from + size_t(y - c.y1) * stride, n, op);
+    uint32_t* out = output_for(*dst, c);
+    stream_when_whole(op, *dst, out);
+    for (int64_t y = c.y1; y < c.y2; ++y) {
+        const size_t at = size_t(y) * dst->w + c.x1;
+        blend_row_into(out + at, dst->px.data() + at, from + size_t(y - c.y1) * stride, n, op);
+    }
+    output_done(*dst, out, op);
     mark_dirty(dst, c);
 }
 
@@ -277,51 +292,20 @@ void raster_init(int width, int height) {
     raster_shutdown();
     width = int(std::clamp<int64_t>(up(std::clamp(width, 1, RASTER_MAX_SIDE)), 1, RASTER_MAX_SIDE));
     height = int(std::clamp<int64_t>(up(std::clamp(height, 1, RASTER_MAX_SIDE)), 1, RASTER_MAX_SIDE));
-    for (Surface* b : {&state.back, &state.front}) {
-        b->w = width;
-        b->h = height;
-        b->alpha = false;
-        b->target = true;
-        b->keyed = false;
-        b->px.assign(size_t(width) * height, 0xFF000000u);
-    }
+    screen_buffers_init(width, height);
 }
 
 void raster_shutdown() {
     state = RasterState{};
+    screen_buffers_end();
     release_filter_scratch();
 }
 
 Surface* kit_surface(int handle) {
-    if (handle == KIT_BACK_BUFFER) return state.back.w > 0 ? &state.back : nullptr;
-    if (handle == KIT_FRONT_BUFFER) return state.front.w > 0 ? &state.front : nullptr;
+    if (handle == KIT_BACK_BUFFER) return screen_back();
+    if (handle == KIT_FRONT_BUFFER) return screen_front();
     auto it = state.handles.find(handle);
     return it == state.handles.end() ? nullptr : it->second.get();
-}
-
-Surface& kit_back_buffer() { return state.back; }
-Surface& kit_front_buffer() { return state.front; }
-
-void raster_copy_back_to_front() {
-    Surface &back = state.back, &front = state.front;
-    const DirtyRect d = state.front_stale;
-    state.front_stale = {};
-    if (kit_drawing_skipped || back.w <= 0 || front.w != back.w || front.h != back.h) return;
-    if (kit_render_scale() == 1) {
-        front.px = back.px;
-        return;
-    }
-    const Rect c = intersect({d.x1, d.y1, d.x2, d.y2}, bounds(back));
-    for (int64_t y = c.y1; y < c.y2 && !c.empty(); ++y) {
-        const uint32_t* from = back.px.data() + size_t(y) * back.w;
-        std::copy(from + c.x1, from + c.x2, front.px.data() + size_t(y) * front.w + c.x1);
-    }
-}
-
-DirtyRect raster_take_back_buffer_dirty() {
-    DirtyRect d = state.dirty;
-    state.dirty = {};
-    return d;
 }
 
 // ---------------------------------------------------------------- surfaces and pictures
@@ -407,7 +391,9 @@ void kit_clear_draw_target() {
     Surface* t = draw_target();
     if (!t) return;
     // Targets without alpha read their alpha as opaque.
-    std::fill(t->px.begin(), t->px.end(), t->alpha ? 0u : 0xFF000000u);
+    uint32_t* out = output_for(*t, bounds(*t));
+    std::fill(out, out + t->px.size(), t->alpha ? 0u : 0xFF000000u);
+    output_done(*t, out, BlendOp{});
     mark_dirty(t, bounds(*t));
 }
 
@@ -422,6 +408,7 @@ void kit_copy_target_to_image(int x1, int y1, int x2, int y2, int image) {
     if (w != dst->w || h != dst->h) return;
     if (left < 0 || top < 0 || right > src->w || bottom > src->h) return;
     const uint32_t opaque = dst->alpha ? 0u : 0xFF000000u;
+    screen_before_drawing(dst);
     for (int64_t y = 0; y < h; ++y) {
         const uint32_t* from = src->px.data() + size_t(top + y) * src->w + left;
         uint32_t* to = dst->px.data() + size_t(y) * dst->w;
@@ -498,6 +485,7 @@ void kit_draw_image_rotated(int cx, int cy, double scale, double angle, int hand
         from = &snapshot;
     }
     Rect drawn{c.x2, c.y2, c.x1, c.y1};
+    screen_before_drawing(dst);
     for (int64_t y = c.y1; y < c.y2; ++y) {
         uint32_t* drow = dst->px.data() + size_t(y) * dst->w;
         int64_t run_start = -1;
@@ -556,7 +544,13 @@ void kit_fill_box(int x1, int y1, int x2, int y2, KitColor color) {
     fill.alpha = false;
     BlendOp op = blend_op(fill, *dst, false);
     std::vector<uint32_t> row(size_t(c.x2 - c.x1), (color & 0xFFFFFF) | 0xFF000000u);
-    for (int64_t y = c.y1; y < c.y2; ++y) blend_row(dst->px.data() + size_t(y) * dst->w + c.x1, row.data(), int(row.size()), op);
+    uint32_t* out = output_for(*dst, c);
+    stream_when_whole(op, *dst, out);
+    for (int64_t y = c.y1; y < c.y2; ++y) {
+        const size_t at = size_t(y) * dst->w + c.x1;
+        blend_row_into(out + at, dst->px.data() + at, row.data(), int(row.size()), op);
+    }
+    output_done(*dst, out, op);
     mark_dirty(dst, c);
 }
 
@@ -567,6 +561,7 @@ void kit_blur_image(int handle, int width, int strength) {
     if (kit_drawing_skipped) return;
     Surface* s = kit_surface(handle);
     if (!s) return;
+    screen_before_drawing(s);
     blur_surface_scaled(*s, width, strength, kit_render_scale());
     mark_dirty(s, bounds(*s));
 }
@@ -576,6 +571,7 @@ void kit_halve_image(int handle) {
     if (kit_drawing_skipped) return;
     Surface* s = kit_surface(handle);
     if (!s) return;
+    screen_before_drawing(s);
     halve_surface(*s);
     mark_dirty(s, bounds(*s));
 }

@@ -25,10 +25,38 @@ struct BlendOp {
     bool keyed = false;         // pixels equal to key are transparent
     uint32_t key = 0;           // 0x00RRGGBB
     bool dest_alpha = false;    // the target keeps an alpha channel (else it stays 255)
+    bool stream = false;        // write past the caches (rows that start on a cache line); see blend_finish
 };
 
 // Composes n source pixels over n destination pixels. Both are 0xAARRGGBB.
 void blend_row(uint32_t* dst, const uint32_t* src, int n, const BlendOp& op);
+// The same with the destination read from `under` and the result written to
+// `out` (another row of the same length, or `under` itself).
+void blend_row_into(uint32_t* out, const uint32_t* under, const uint32_t* src, int n, const BlendOp& op);
+// After the last row of a drawing: makes streamed writes visible to everyone
+// else (the provider's upload may run on another thread).
+void blend_finish(const BlendOp& op);
+
+// The back and front buffers (screen_buffers.cpp).
+void screen_buffers_init(int w, int h);  // both w x h, opaque black
+void screen_buffers_end();
+Surface* screen_back();   // null before the kit started
+Surface* screen_front();  // brought up to date first; null before the kit started
+// Every drawing on a surface calls screen_before_drawing(target) first and
+// screen_drawn(target, rectangle) after (both do nothing unless the target
+// is the back buffer).
+void screen_before_drawing(const Surface* target);
+void screen_drawn(const Surface* target, const DirtyRect& r);
+// A drawing that writes every pixel of the back buffer may ask for memory to
+// write its result into (reading the back buffer as its destination), in
+// place of screen_before_drawing; when it is given some (not null), it calls
+// screen_whole_done() once every pixel is written, and the result is the
+// back buffer from then on.
+uint32_t* screen_whole_output(const Surface* target);
+void screen_whole_done();
+// Whether such a drawing's frames are together larger than the processor's
+// largest cache, so that its result is better written straight to memory.
+bool screen_outgrows_cache();
 
 // In-place filters on a whole surface.
 void blur_surface(Surface& s, int width, int strength);

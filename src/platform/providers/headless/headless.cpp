@@ -159,7 +159,7 @@ int provider_pump_until(int) { return provider_pump(); }
 void provider_present(const Surface&) {
     ++state.flips;
     advance_clock(next_refresh_ms());
-    // The core has copied the back buffer into the front buffer already.
+    // The front buffer reads as the back buffer from here on.
     run_hook(state.flip_hook, state.in_flip_hook);
 }
 

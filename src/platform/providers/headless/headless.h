@@ -40,11 +40,10 @@ void headless_destroy_window();  // the pump reports -1 from now on
 // Runs at the start of every pump, after the clock moved on. Tests drive a
 // scripted reader with it. An empty function removes it.
 void headless_set_pump_hook(std::function<void()> hook);
-// Runs at every flip, after the back buffer was copied to the front buffer.
+// Runs at every flip, once the front buffer holds what it showed.
 void headless_set_flip_hook(std::function<void()> hook);
 
-// Drawing and the flips' copies to the front buffer become no-ops (the flips
-// still count and move the clock), so the engine's logic runs at a fraction
+// Drawing becomes a no-op (the flips still count and move the clock), so the engine's logic runs at a fraction
 // of its cost: the fuzzing harnesses play whole scripts this way. Off after
 // headless_reset.
 void headless_skip_drawing(bool skip);
