@@ -1,6 +1,7 @@
 // The render scale k on the headless kit, at k = 1, 2 and 3:
-//   - CPU time of a full page of text (304 characters, left Shift held) and of
-//     the scene's fade-in (54 steps of a whole-screen blend), each flip included;
+//   - CPU time of a full page of text (304 characters, left Shift held), of
+//     the scene's fade-in (54 steps of a whole-screen blend) and of a picture's
+//     quick cross-fade (51 steps and the last draw), each flip included;
 //   - sharpness: the steepest step between neighbouring pixels across the
 //     strokes of a line of text as a 1600 x 1200 window and a 1920 x 1080
 //     screen in fullscreen show it, scaled by the desktop's own scaler, with
@@ -15,6 +16,7 @@
 
 #include "app/layers.h"
 #include "app/shell.h"
+#include "app/timing.h"
 #include "harness/edge_steepness.h"
 #include "harness/scenario.h"
 #include "harness/shift_jis.h"
@@ -73,6 +75,30 @@ void BM_FadeInScene(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FadeInScene)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The quick cross-fade of a picture command: the picture accumulated over
+// the screen in 51 steps, then drawn whole, each flipped.
+void BM_CrossFade(benchmark::State& state) {
+    Scenario scene;
+    start_at(scene, int(state.range(0)));
+    kit_set_blend(KIT_BLEND_ALPHA, 255);
+    kit_set_draw_target(bg_layer);
+    kit_fill_box(0, 0, 800, 600, kit_color(240, 192, 16));
+    kit_set_draw_target(KIT_BACK_BUFFER);
+    for (auto _ : state) {
+        kit_set_blend(KIT_BLEND_ALPHA, 255);
+        kit_fill_box(0, 0, 800, 600, kit_color(32, 64, 224));
+        for (int alpha = 1; alpha < 256; alpha += 5) {
+            kit_set_blend(KIT_BLEND_ALPHA, alpha);
+            kit_draw_image(0, 0, bg_layer, 0);
+            present_frame();
+        }
+        kit_set_blend(KIT_BLEND_ALPHA, 255);
+        kit_draw_image(0, 0, bg_layer, 0);
+        present_frame();
+    }
+}
+BENCHMARK(BM_CrossFade)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- sharpness
 

@@ -1,10 +1,11 @@
 // The desktop provider in a real window (run it under xvfb-run on a machine
-// without a display, with a screen of at least 1600 x 1200 for the 2x cases:
-// xvfb-run -s "-screen 0 1920x1440x24"):
+// without a display, with a screen of at least 2400 x 1800 for the windows
+// of three times the size: xvfb-run -s "-screen 0 2560x1920x24"):
 //   - CPU time of one fade_in_scene step, paced to the display's refresh, at
 //     1x and in a window of twice the size;
 //   - CPU share of a wait that polls like the page waits, one second a run;
-//   - how much longer than asked wait_ms takes, in real time.
+//   - how much longer than asked wait_ms takes, in real time;
+//   - CPU time of a whole cross-fade presented at render scales 1, 2 and 3.
 // CPU time is the whole process's (the renderer's threads included). The
 // cases at 2x run last: they start the kit again with the larger window.
 #include <benchmark/benchmark.h>
@@ -25,9 +26,14 @@ double seconds(clockid_t clock) {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// A started program with no script: the window, the layers and the fonts.
+// A started program with no script: the window, the layers and the fonts,
+// the frame drawn at 800 x 600 (render scale 1) whatever the display, so
+// these figures keep measuring the present of that frame.
 bool started() {
-    static int status = start_up();
+    static int status = [] {
+        kit_set_render_scale(1);
+        return start_up();
+    }();
     return status == 0;
 }
 
@@ -161,6 +167,37 @@ void BM_IdlePageWaitRenderScale3(benchmark::State& state) {
     BM_IdlePageWait(state);
 }
 BENCHMARK(BM_IdlePageWaitRenderScale3)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The quick cross-fade of a picture command (its 51 steps and the last draw,
+// each presented) in a window of w x 800 by w x 600, the frame drawn at
+// render scale k: at k = w the window shows the frame one to one, at k = 1 it
+// shows the 800 x 600 frame stretched w times. The pairs at the same w tell
+// what the scale costs a reader on the display that chooses it. Each case
+// starts the kit again, so these run last.
+void BM_CrossFadePresented(benchmark::State& state) {
+    const int k = int(state.range(0)), window = int(state.range(1));
+    kit_set_window_scale(window);
+    kit_set_render_scale(k);
+    if (start_up() != 0 || kit_render_scale() != k) return state.SkipWithError("the kit cannot start here");
+    kit_set_blend(KIT_BLEND_ALPHA, 255);
+    kit_set_draw_target(bg_layer);
+    kit_fill_box(0, 0, 800, 600, kit_color(240, 192, 16));
+    kit_set_draw_target(KIT_BACK_BUFFER);
+    kit_fill_box(0, 0, 800, 600, kit_color(32, 64, 224));
+    present_frame();
+    for (auto _ : state) {
+        for (int alpha = 1; alpha < 256; alpha += 5) {
+            kit_set_blend(KIT_BLEND_ALPHA, alpha);
+            kit_draw_image(0, 0, bg_layer, 0);
+            present_frame();
+        }
+        kit_set_blend(KIT_BLEND_ALPHA, 255);
+        kit_draw_image(0, 0, bg_layer, 0);
+        present_frame();
+    }
+}
+BENCHMARK(BM_CrossFadePresented)->Args({1, 2})->Args({2, 2})->Args({1, 3})->Args({3, 3})->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

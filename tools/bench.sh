@@ -31,6 +31,10 @@ figures=(
   "text page, render scale 3|bench_render_scale_bench|BM_TextPage/3|BM_TextPage/1|9"
   "fade-in, render scale 2|bench_render_scale_bench|BM_FadeInScene/2|BM_FadeInScene/1|4"
   "fade-in, render scale 3|bench_render_scale_bench|BM_FadeInScene/3|BM_FadeInScene/1|9"
+  "cross-fade, render scale 2|bench_render_scale_bench|BM_CrossFade/2|BM_CrossFade/1|4"
+  "cross-fade, render scale 3|bench_render_scale_bench|BM_CrossFade/3|BM_CrossFade/1|9"
+  "cross-fade shown, scale 2|bench_sdl_present_bench|BM_CrossFadePresented/2/2|BM_CrossFadePresented/1/2|4"
+  "cross-fade shown, scale 3|bench_sdl_present_bench|BM_CrossFadePresented/3/3|BM_CrossFadePresented/1/3|9"
 )
 # Figures that are a benchmark's counter: name | executable | benchmark |
 # counter | goal as "<= value" or ">= value".
@@ -76,7 +80,7 @@ need_display() {
   [ -n "$x_note" ] && return 1
   if ! command -v Xvfb >/dev/null; then x_note="no X server (DISPLAY unset, Xvfb missing)"; return 1; fi
   source tests/window/x_server.sh
-  if ! start_x_server 1920x1440x24; then x_note="Xvfb did not start"; xvfb=""; return 1; fi
+  if ! start_x_server 2560x1920x24; then x_note="Xvfb did not start"; xvfb=""; return 1; fi
   export DISPLAY=$display
 }
 
