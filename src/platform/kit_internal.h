@@ -161,6 +161,13 @@ DirtyRect raster_take_back_buffer_dirty();
 // its handle), and only in the part drawn since the last flip.
 void raster_note_flip();
 
+// For a provider that shows the frame at a fraction of its size: averages
+// blocks of r x r pixels of src into the pixels (x1, y1) to (x2, y2), x2 and
+// y2 excluded, of out, a picture of src.w / r by src.h / r pixels with
+// out_pitch pixels a row (clipped to that picture). Every channel is the
+// rounded mean of its block, exactly as the BMP writer reduces the frame.
+void raster_reduce_rect(const Surface& src, int r, int x1, int y1, int x2, int y2, uint32_t* out, int out_pitch);
+
 // When true, drawing does nothing: the program's logic runs as ever, at a
 // fraction of the cost. Only
 // the headless provider sets it (headless_skip_drawing, for the fuzzing

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/providers/sdl/viewport.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
+#include "platform/raster/raster.h"
 
 namespace {
 
@@ -280,6 +282,48 @@ TEST(RenderScale, TheDesktopPicksTheSmallestScaleThatCoversFullscreen) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(render_scale_for(800, 600, c.screen_w, c.screen_h, 3), c.k) << c.screen_w << "x" << c.screen_h;
+}
+
+// A window showing the frame at a fraction of its size: reduced by a whole
+// factor first while the view is at most half the frame, the rest left to
+// the scaler (at most a halving).
+TEST(RenderScale, TheFrameIsReducedWhileTheViewIsHalfItOrLess) {
+    struct Case {
+        int view_w, view_h, frame_w, frame_h, max_r, r;
+    } cases[] = {
+        {800, 600, 2400, 1800, 3, 3},  {800, 600, 1600, 1200, 2, 2},  {1200, 900, 2400, 1800, 3, 2},
+        {1000, 750, 2400, 1800, 3, 2}, {1440, 1080, 1600, 1200, 2, 1}, {1600, 1200, 2400, 1800, 3, 1},
+        {400, 300, 2400, 1800, 3, 3},  {800, 600, 800, 600, 1, 1},     {600, 450, 2400, 1800, 2, 2},
+        {800, 600, 2401, 1800, 3, 1},  {0, 0, 2400, 1800, 3, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frame_reduction_for(Viewport{0, 0, c.view_w, c.view_h}, c.frame_w, c.frame_h, c.max_r), c.r)
+            << c.view_w << "x" << c.view_h << " of " << c.frame_w << "x" << c.frame_h;
+}
+
+// The reduction a window shows is the one the BMP writer makes: each block's
+// rounded mean, over any rectangle of the reduced picture.
+TEST(RenderScale, FrameReductionAveragesBlocksAsTheBmpWriterDoes) {
+    std::mt19937 rng(5);
+    for (int r : {2, 3}) {
+        Surface frame;
+        frame.w = 16 * r;
+        frame.h = 10 * r;
+        frame.px.resize(size_t(frame.w) * frame.h);
+        for (auto& p : frame.px) p = rng();
+        std::vector<uint32_t> want(16 * 10), got(16 * 10, 0u);
+        reduce_block(frame, 0, 0, 16, 10, r, want.data());
+        raster_reduce_rect(frame, r, 0, 0, 16, 10, got.data(), 16);
+        EXPECT_EQ(got, want) << "r " << r;
+        // A rectangle changes only its own pixels; one reaching past the
+        // picture is clipped.
+        std::vector<uint32_t> part(16 * 10, 7u);
+        raster_reduce_rect(frame, r, 3, 2, 40, 5, part.data(), 16);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 16; ++x)
+                EXPECT_EQ(part[size_t(y) * 16 + x], x >= 3 && y >= 2 && y < 5 ? want[size_t(y) * 16 + x] : 7u)
+                    << "r " << r << " at " << x << "," << y;
+    }
 }
 
 TEST(RenderScale, ChosenOnlyWhenLeftToTheProviderAndBackToOneAfterTheKit) {

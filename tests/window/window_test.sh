@@ -465,6 +465,21 @@ scaled_window)
     poll_until 20 probe_picture_shown 2 scaled || fail "$problem"
     ;;
 
+reduced_frame)
+    # A frame drawn at three times the size, shown in the game's own window:
+    # every game pixel is the mean of its 3 x 3 block, so stripes one kit
+    # pixel wide (one white column in three) come out an even grey of 85. A
+    # linear filter asked to shrink by three would take one column a block
+    # and show it black or white.
+    start probe "$work" "$probe" --render-scale 3 --stripes
+    use_window "Velmora probe"
+    xdotool mousemove $((ox + 900)) $((oy + 300))
+    wait_until 20 "the probe's first report" reports_more_than probe 0
+    client_shot "$work/stripes.png"
+    range=$(convert "$work/stripes.png" -colorspace gray -format '%[fx:int(255*minima+0.5)] %[fx:int(255*maxima+0.5)]' info:)
+    [ "$range" = "85 85" ] || fail "the stripes show grey from $range (low high), expected 85 85"
+    ;;
+
 fullscreen_and_resize)
     # On a 16:9 screen: a fullscreen start maps the pointer back to game
     # pixels. In the player, F11 fills the screen with the page centred at 4:3 between

@@ -15,7 +15,7 @@ foreach(case title_and_size one_window_at_start first_page_shown close_button_en
              pointer_outside_window keys_buttons_and_focus picture_reaches_the_screen
              failing_video_driver scaled_window fullscreen_and_resize idle_page_wait menu_from_outside
              page_wait_latency pacing_without_vsync lost_window lost_server
-             quiet_without_sound_card)
+             quiet_without_sound_card reduced_frame)
   add_test(NAME window.${case}
     COMMAND bash ${WINDOW_TEST_SCRIPT} ${case} $<TARGET_FILE:velmora> $<TARGET_FILE:window_probe>)
   set_tests_properties(window.${case} PROPERTIES TIMEOUT 120)

@@ -1,9 +1,11 @@
 // render_scale.cpp — the pixel work that a render scale k > 1 adds: pictures
 // enlarged once when they are loaded, blocks of the frame reduced back to the
-// program's size for the files made from it, and the blur at k times its
-// width. None of this runs at k = 1.
+// program's size for the files made from it and for a window that shows the
+// frame at a fraction of its size, and the blur at k times its width. None
+// of this runs at k = 1.
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "platform/raster/raster.h"
 
@@ -49,6 +51,61 @@ void reduce_block(const Surface& src, int x, int y, int w, int h, int k, uint32_
             uint32_t p = 0;
             for (int c = 0; c < 4; ++c) p |= ((sum[c] + n / 2) / n) << (8 * c);
             out[size_t(oy) * size_t(w) + size_t(ox)] = p;
+        }
+    }
+}
+
+namespace {
+
+// Scratch of raster_reduce_rect: per source column, the sums of blue and red
+// (low and high 16 bits) and of green and alpha over a block's rows.
+struct ReduceScratch {
+    std::vector<uint32_t> blue_red, green_alpha;
+};
+ReduceScratch reduce_scratch;
+
+// round(sum / n) for sum <= 255 * n, n <= 255: ceil(2^32 / n) is exact there.
+inline uint32_t rounded_mean(uint32_t sum, uint32_t n, uint64_t reciprocal) {
+    return uint32_t((uint64_t(sum + n / 2) * reciprocal) >> 32);
+}
+
+}  // namespace
+
+void raster_reduce_rect(const Surface& src, int r, int x1, int y1, int x2, int y2, uint32_t* out, int out_pitch) {
+    // Blocks of up to 15 x 15 pixels keep each channel's sum within 16 bits.
+    if (r < 1 || r > 15 || !out || src.px.size() < size_t(src.w) * size_t(src.h)) return;
+    const int w = src.w / r, h = src.h / r;
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, std::min(w, out_pitch));
+    y2 = std::min(y2, h);
+    if (x1 >= x2 || y1 >= y2) return;
+    const uint32_t n = uint32_t(r * r);
+    const uint64_t reciprocal = ((uint64_t(1) << 32) - 1) / n + 1;
+    const int first = x1 * r, last = x2 * r;
+    std::vector<uint32_t>& br = reduce_scratch.blue_red;
+    std::vector<uint32_t>& ga = reduce_scratch.green_alpha;
+    br.resize(size_t(src.w));
+    ga.resize(size_t(src.w));
+    for (int oy = y1; oy < y2; ++oy) {
+        std::fill(br.begin() + first, br.begin() + last, 0u);
+        std::fill(ga.begin() + first, ga.begin() + last, 0u);
+        for (int dy = 0; dy < r; ++dy) {
+            const uint32_t* row = src.px.data() + size_t(oy * r + dy) * size_t(src.w);
+            for (int x = first; x < last; ++x) {
+                br[size_t(x)] += row[x] & 0x00FF00FFu;
+                ga[size_t(x)] += (row[x] >> 8) & 0x00FF00FFu;
+            }
+        }
+        uint32_t* to = out + size_t(oy) * size_t(out_pitch);
+        for (int ox = x1; ox < x2; ++ox) {
+            uint32_t b_r = 0, g_a = 0;
+            for (int dx = 0; dx < r; ++dx) {
+                b_r += br[size_t(ox * r + dx)];
+                g_a += ga[size_t(ox * r + dx)];
+            }
+            to[ox] = rounded_mean(b_r & 0xFFFF, n, reciprocal) | rounded_mean(g_a & 0xFFFF, n, reciprocal) << 8 |
+                     rounded_mean(b_r >> 16, n, reciprocal) << 16 | rounded_mean(g_a >> 16, n, reciprocal) << 24;
         }
     }
 }

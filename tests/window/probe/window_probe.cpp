@@ -1,11 +1,13 @@
 // window_probe — a small program on the desktop provider for the window tests.
 //
-//   window_probe [--scale N] [--fullscreen] [--icon] [--verbose]
+//   window_probe [--scale N] [--fullscreen] [--icon] [--verbose] [--render-scale K] [--stripes]
 //       Opens an 800x600 drawing area in a window titled "Velmora probe" (N
 //       times as large, or fullscreen; with a 16 x 16 icon of one colour,
-//       0xFF2080C0), shows a known picture in two flips
-//       (the second changes only a small rectangle), then reports what the kit
-//       reads every 30 ms on stdout until the window is closed:
+//       0xFF2080C0; drawn at render scale K), shows a known picture in two
+//       flips (the second changes only a small rectangle), or with --stripes
+//       one flip of upright stripes in the kit's own pixels (every third
+//       column white, the others black), then reports what the kit reads
+//       every 30 ms on stdout until the window is closed:
 //         pos X Y active A buttons B return R enter E space S shift L any N wheel W
 //       A press of A toggles the title between "Velmora probe" and
 //       "Velmora probe - AUTO", as the player's auto mode does.
@@ -73,6 +75,22 @@ void show_test_picture() {
     kit_flip();
 }
 
+// Every third column of the kit's pixels white, the rest black: a game pixel
+// at render scale 3 holds one white column and two black ones.
+void show_stripes() {
+    const int layer = kit_make_surface(800, 600, 0);
+    Surface* s = kit_surface(layer);
+    for (int y = 0; s && y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) s->px[size_t(y) * s->w + x] = x % 3 == 0 ? 0xFFFFFFFFu : 0xFF000000u;
+    kit_set_blend(KIT_BLEND_ALPHA, 255);
+    kit_set_draw_target(KIT_BACK_BUFFER);
+    kit_draw_image(0, 0, layer, 0);
+    kit_delete_image(layer);
+    kit_flip();
+}
+
+bool stripes = false;
+
 int wheel_total = 0;
 
 void report() {
@@ -98,7 +116,8 @@ void configure(const char* title) {
 int report_mode() {
     configure("Velmora probe");
     if (kit_init() != 0) return -1;
-    show_test_picture();
+    if (stripes) show_stripes();
+    else show_test_picture();
     int last = kit_now_ms();
     bool a_held = false, auto_title = false;
     while (!kit_close_requested()) {
@@ -249,6 +268,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) kit_set_window_scale(std::atoi(argv[++i]));
         if (std::strcmp(argv[i], "--fullscreen") == 0) kit_set_fullscreen(1);
         if (std::strcmp(argv[i], "--verbose") == 0) kit_set_verbose(1);
+        if (std::strcmp(argv[i], "--render-scale") == 0 && i + 1 < argc) kit_set_render_scale(std::atoi(argv[++i]));
+        if (std::strcmp(argv[i], "--stripes") == 0) stripes = true;
         if (std::strcmp(argv[i], "--icon") == 0) {
             static const std::vector<uint32_t> icon(16 * 16, 0xFF2080C0u);
             kit_set_window_icon(icon.data(), 16, 16);

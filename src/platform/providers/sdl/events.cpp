@@ -79,8 +79,8 @@ void handle_event(const SDL_Event& e) {
         }
         break;
     case SDL_RENDER_DEVICE_RESET:
-        // Every texture is lost: a new one, and the next flip uploads everything.
-        if (win.renderer && win.width > 0) make_texture(win.width, win.height);
+        // Every texture is lost: a new one, holding what the last flip showed.
+        if (win.width > 0) renew_texture();
         break;
     default:
         break;

@@ -5,6 +5,12 @@
 // (screen_scaler.cpp), only the changed rectangle at a time; the whole window
 // drawn again when it was exposed or resized. Where the drawing area lies in
 // the window comes from viewport.cpp.
+//
+// A frame drawn at a render scale may be shown at half its size or less (the
+// game's own window on a large display): it is then first reduced by a whole
+// factor, blocks of pixels averaged, so that a linear filter is never left
+// to shrink it by more than two and skip pixels (frame_reduction_for). The
+// texture or the scaler then works on that reduced picture.
 #include <cstring>
 
 #include "platform/providers/sdl/sdl_state.h"
@@ -23,16 +29,56 @@ bool view_covers_output() {
     return win.view.x == 0 && win.view.y == 0 && win.view.w == win.out_w && win.view.h == win.out_h;
 }
 
+// The picture the window shows, in its own pixels: the frame, or the frame
+// reduced win.reduce times.
+int shown_w() { return win.width / win.reduce; }
+int shown_h() { return win.height / win.reduce; }
+
+bool whole_picture(const Surface& s) {
+    return s.w > 0 && s.h > 0 && s.px.size() >= size_t(s.w) * size_t(s.h);
+}
+
+// What the last flip showed, as the window shows it: the front buffer, or
+// the reduction kept of it.
+const Surface& last_shown() { return win.reduce > 1 ? win.reduced : kit_front_buffer(); }
+
+// The texture's whole content from what the last flip showed, so that a new
+// texture shows the screen at once rather than at the next flip (which may
+// be long in coming at a wait).
+void fill_texture() {
+    const Surface& picture = last_shown();
+    if (!win.texture || !whole_picture(picture) || picture.w != shown_w() || picture.h != shown_h()) return;
+    SDL_UpdateTexture(win.texture, nullptr, picture.px.data(), picture.w * 4);
+    win.full_upload = false;
+}
+
+// Reduces the frame r times from now on; the reduction starts from what the
+// last flip showed, and a texture is made at the new size.
+void set_reduction(int r) {
+    if (r == win.reduce) return;
+    win.reduce = r;
+    win.reduced = Surface{};
+    if (r > 1) {
+        win.reduced.w = shown_w();
+        win.reduced.h = shown_h();
+        win.reduced.px.assign(size_t(win.reduced.w) * size_t(win.reduced.h), 0xFF000000u);
+        const Surface& front = kit_front_buffer();
+        if (whole_picture(front) && front.w == win.width && front.h == win.height)
+            raster_reduce_rect(front, r, 0, 0, win.reduced.w, win.reduced.h, win.reduced.px.data(), win.reduced.w);
+    }
+    win.repaint = true;
+    if (win.renderer && make_texture()) fill_texture();
+}
+
 }  // namespace
 
-bool make_texture(int w, int h) {
+bool make_texture() {
     if (win.texture) SDL_DestroyTexture(win.texture);
+    const int w = shown_w(), h = shown_h();
     // The back buffer's bytes as they are, its alpha ignored: the screen is opaque.
     win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_RGB888,
                                     SDL_TEXTUREACCESS_STREAMING, w, h);
     if (win.texture) SDL_SetTextureBlendMode(win.texture, SDL_BLENDMODE_NONE);
-    win.width = w;
-    win.height = h;
     win.full_upload = true;
     win.repaint = true;
     if (!win.texture) return false;
@@ -65,8 +111,9 @@ void update_geometry() {
         win.out_h = win.window_h;
     }
     win.view = fit_viewport(win.width, win.height, win.out_w, win.out_h);
-    win.whole_multiple = viewport_whole_multiple(win.view, win.width, win.height);
-    if (win.on_surface) win.scaler = make_screen_scaler(win.width, win.height, win.view);
+    set_reduction(frame_reduction_for(win.view, win.width, win.height, win.render_scale));
+    win.whole_multiple = viewport_whole_multiple(win.view, shown_w(), shown_h());
+    if (win.on_surface) win.scaler = make_screen_scaler(shown_w(), shown_h(), win.view);
     apply_scale_mode();
     win.repaint = true;
 }
@@ -82,7 +129,7 @@ struct Change {
 // The part of the drawable that shows a rectangle of the drawing area, at a
 // whole multiple.
 SDL_Rect scaled(const SDL_Rect& r) {
-    const int k = win.view.w / (win.width > 0 ? win.width : 1);
+    const int k = win.view.w / (shown_w() > 0 ? shown_w() : 1);
     return SDL_Rect{win.view.x + r.x * k, win.view.y + r.y * k, r.w * k, r.h * k};
 }
 
@@ -114,10 +161,6 @@ void show_texture(const Change& change = Change{}) {
     SDL_RenderPresent(win.renderer);
 }
 
-bool whole_picture(const Surface& s) {
-    return s.w > 0 && s.h > 0 && s.px.size() >= size_t(s.w) * size_t(s.h);
-}
-
 // Draws the picture into the window's surface and sends the server only what
 // changed: the scaled footprint of the changed rectangle, or everything (bars
 // painted black) when the window's picture must be drawn whole.
@@ -126,7 +169,7 @@ void show_on_surface(const Surface& picture, const Change& change = Change{}) {
     if (!s) return;
     auto* out = static_cast<uint32_t*>(s->pixels);
     const int pitch = s->pitch / 4;
-    if (!whole_picture(picture) || picture.w != win.width || picture.h != win.height) {
+    if (!whole_picture(picture) || picture.w != shown_w() || picture.h != shown_h()) {
         SDL_FillRect(s, nullptr, 0);
         SDL_UpdateWindowSurface(win.window);
         return;
@@ -158,47 +201,64 @@ Change take_change(const Surface& back) {
     return Change{false, SDL_Rect{d.x1, d.y1, d.x2 - d.x1, d.y2 - d.y1}};
 }
 
-// Puts the changed part of the back buffer into the texture.
-Change upload(const Surface& back) {
-    Change c = take_change(back);
-    if (!whole_picture(back)) return Change{};
-    if (!win.texture || back.w != win.width || back.h != win.height) {
-        if (!make_texture(back.w, back.h)) return Change{};
-        update_geometry();
+// Brings the reduced picture up to date over the change, which is then given
+// in the reduced picture's pixels.
+const Surface& reduce_change(const Surface& back, Change& c) {
+    const int r = win.reduce;
+    if (c.rect.w > 0 && c.rect.h > 0) {
+        const int x1 = c.rect.x / r, y1 = c.rect.y / r;
+        const int x2 = (c.rect.x + c.rect.w + r - 1) / r, y2 = (c.rect.y + c.rect.h + r - 1) / r;
+        raster_reduce_rect(back, r, x1, y1, x2, y2, win.reduced.px.data(), win.reduced.w);
+        c.rect = SDL_Rect{x1, y1, x2 - x1, y2 - y1};
     }
-    const int pitch = back.w * 4;
+    return win.reduced;
+}
+
+// Puts the changed part of the picture into the texture.
+Change upload(const Surface& picture, Change c) {
+    if (!whole_picture(picture)) return Change{};
+    if (!win.texture && !make_texture()) return Change{};
+    const int pitch = picture.w * 4;
     if (win.full_upload) {
-        SDL_UpdateTexture(win.texture, nullptr, back.px.data(), pitch);
+        SDL_UpdateTexture(win.texture, nullptr, picture.px.data(), pitch);
         win.full_upload = false;
         return Change{};
     }
     if (c.rect.w <= 0) return c;
-    const uint32_t* first = back.px.data() + size_t(c.rect.y) * size_t(back.w) + size_t(c.rect.x);
+    const uint32_t* first = picture.px.data() + size_t(c.rect.y) * size_t(picture.w) + size_t(c.rect.x);
     SDL_UpdateTexture(win.texture, &c.rect, first, pitch);
     return c;
 }
 
 // Shows the back buffer just flipped.
 void show(const Surface& back) {
-    if (!win.on_surface) {
-        show_texture(upload(back));
-        return;
-    }
     if (whole_picture(back) && (back.w != win.width || back.h != win.height)) {
+        // A frame of another size: everything is worked out (and made) again.
         win.width = back.w;
         win.height = back.h;
+        win.reduce = 0;
         update_geometry();
     }
-    show_on_surface(back, take_change(back));
+    Change c = take_change(back);
+    const Surface& picture = win.reduce > 1 && whole_picture(back) ? reduce_change(back, c) : back;
+    if (!win.on_surface) {
+        show_texture(upload(picture, c));
+        return;
+    }
+    show_on_surface(picture, c);
 }
 
 }  // namespace
 
-// the texture, or from the front buffer, which holds what the last flip showed.
+// Draws the window again from the texture, or from what the last flip showed.
 void repaint_window() {
     win.repaint = true;
-    if (win.on_surface) show_on_surface(kit_front_buffer());
+    if (win.on_surface) show_on_surface(last_shown());
     else if (win.renderer) show_texture();
+}
+
+void renew_texture() {
+    if (win.renderer && make_texture()) fill_texture();
 }
 
 }  // namespace sdl_provider

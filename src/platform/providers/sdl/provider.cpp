@@ -107,7 +107,7 @@ int provider_init(const ProviderConfig& config) {
     win.render_scale = kit_render_scale();
     win.width = config.width * win.render_scale;
     win.height = config.height * win.render_scale;
-    if (!presenter || (!win.on_surface && !make_texture(win.width, win.height))) {
+    if (!presenter || (!win.on_surface && !make_texture())) {
         window_gone();
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK | SDL_INIT_VIDEO);
         return -1;

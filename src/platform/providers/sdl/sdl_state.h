@@ -60,7 +60,9 @@ struct WindowState {
     SDL_Surface* surface = nullptr;
     bool on_surface = false;
     ScreenScaler scaler;
-    int width = 0, height = 0;        // the drawing area (the texture's size), in kit pixels
+    int width = 0, height = 0;        // the drawing area (the frame), in kit pixels
+    int reduce = 1;                   // the frame is shown reduced this many times (the texture's size)
+    Surface reduced;                  // that reduction of what the last flip showed, while reduce > 1
     int render_scale = 1;             // kit pixels a game pixel each way
     int window_w = 0, window_h = 0;   // the client area in pointer units
     int out_w = 0, out_h = 0;         // the drawable in pixels
@@ -153,7 +155,10 @@ void toggle_fullscreen();
 
 // ---------------------------------------------------------------- presentation (present.cpp)
 
-bool make_texture(int w, int h);
+// A new texture of the size the window shows the frame at (its content black).
+bool make_texture();
+// A new texture holding what the last flip showed (the old one was lost).
+void renew_texture();
 void update_geometry();
 void repaint_window();
 

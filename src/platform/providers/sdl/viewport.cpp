@@ -49,6 +49,14 @@ int render_scale_for(int game_w, int game_h, int screen_w, int screen_h, int max
     return k;
 }
 
+int frame_reduction_for(const Viewport& view, int frame_w, int frame_h, int max_r) {
+    if (view.w <= 0 || view.h <= 0 || frame_w <= 0 || frame_h <= 0) return 1;
+    for (int r = max_r; r >= 2; --r)
+        if (frame_w % r == 0 && frame_h % r == 0 && int64_t(view.w) * r <= frame_w && int64_t(view.h) * r <= frame_h)
+            return r;
+    return 1;
+}
+
 void map_pointer(const PointerMap& m, int wx, int wy, int* gx, int* gy) {
     int x = wx, y = wy;
     if (m.window_w > 0 && m.window_h > 0 && m.view.w > 0 && m.view.h > 0) {

@@ -23,6 +23,15 @@ bool viewport_whole_multiple(const Viewport& view, int game_w, int game_h);
 // ever reduced (or shown 1:1) on that screen, windowed or fullscreen.
 int render_scale_for(int game_w, int game_h, int screen_w, int screen_h, int max_k);
 
+// How many times a frame of frame_w x frame_h is reduced (r x r blocks
+// averaged) before it is scaled into a view: the largest r, at most max_r and
+// dividing both sides, whose reduced frame still covers the view (so what
+// remains is a reduction by less than two, or none). 1 while the view is
+// more than half the frame's size. Scaling a frame down by more than
+// two with a linear filter only samples some of its pixels, and thin strokes
+// break up; reduced first, every pixel counts.
+int frame_reduction_for(const Viewport& view, int frame_w, int frame_h, int max_r);
+
 // What the pointer mapping needs to know about the window.
 struct PointerMap {
     int game_w = 0, game_h = 0;      // the game screen in its own pixels
