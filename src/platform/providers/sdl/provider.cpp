@@ -21,9 +21,11 @@
 //                                       (events.cpp)
 //   [x] provider_present                shows the drawing area scaled to fit with 4:3 kept
 //                                       (black bars; nearest at whole multiples, linear
-//                                       otherwise): the dirty rectangle uploaded to a texture the
-//                                       graphics processor scales, or, where OpenGL would run on
-//                                       the processor, scaled by the kit into the window's own
+//                                       otherwise; a frame shown at half its size or less first
+//                                       reduced by a whole factor): the dirty rectangle uploaded
+//                                       to a texture the graphics processor scales, or, where
+//                                       OpenGL would run on the processor, scaled by the kit into
+//                                       the window's own
 //                                       surface and sent alone (present.cpp, screen_scaler.cpp,
 //                                       viewport.cpp); paces flips to a fixed-phase refresh grid
 //                                       where vsync does not hold (pacing.cpp, refresh_grid.cpp)
