@@ -25,9 +25,8 @@
 //                                       reduced by a whole factor): the dirty rectangle uploaded
 //                                       to a texture the graphics processor scales, or, where
 //                                       OpenGL would run on the processor, scaled by the kit into
-//                                       the window's own
-//                                       surface and sent alone (present.cpp, screen_scaler.cpp,
-//                                       viewport.cpp); paces flips to a fixed-phase refresh grid
+//                                       the window's own surface and sent alone (present.cpp,
+//                                       screen_scaler.cpp, viewport.cpp); paces flips to a fixed-phase refresh grid
 //                                       where vsync does not hold (pacing.cpp, refresh_grid.cpp)
 //   [x] provider_key_held               DirectInput key codes mapped from SDL scancodes; F11
 //                                       and the Return of an Alt+Enter are the window's keys
