@@ -127,18 +127,26 @@ GreyPicture shown_text(int k, int out_w, int out_h) {
     return g;
 }
 
-// Counters: the steepness at k (at_k) and of the stretched k = 1 frame
-// (stretched), and their ratio, for an output of range(1) x range(2).
+// Counters, for an output of range(1) x range(2): the steepness at k (at_k)
+// and of the stretched k = 1 frame (stretched), and their ratio; and the
+// edges' 10-90 % rise distance in output pixels (width_at_k,
+// width_stretched), with how many times narrower they are at k (width_ratio).
 void BM_Sharpness(benchmark::State& state) {
     const int k = int(state.range(0)), out_w = int(state.range(1)), out_h = int(state.range(2));
-    double at_k = 0, stretched = 0;
+    double at_k = 0, stretched = 0, width_at_k = 0, width_stretched = 0;
     for (auto _ : state) {
-        at_k = edge_steepness(shown_text(k, out_w, out_h));
-        stretched = edge_steepness(shown_text(1, out_w, out_h));
+        const GreyPicture sharp = shown_text(k, out_w, out_h), stretched_text = shown_text(1, out_w, out_h);
+        at_k = edge_steepness(sharp);
+        stretched = edge_steepness(stretched_text);
+        width_at_k = edge_rise_distance(sharp);
+        width_stretched = edge_rise_distance(stretched_text);
     }
     state.counters["at_k"] = at_k;
     state.counters["stretched"] = stretched;
     state.counters["ratio"] = stretched > 0 ? at_k / stretched : 0;
+    state.counters["width_at_k"] = width_at_k;
+    state.counters["width_stretched"] = width_stretched;
+    state.counters["width_ratio"] = width_at_k > 0 ? width_stretched / width_at_k : 0;
 }
 BENCHMARK(BM_Sharpness)->Args({2, 1600, 1200})->Args({2, 1920, 1080})->Args({3, 2880, 2160})->Iterations(1)
     ->Unit(benchmark::kMillisecond);
