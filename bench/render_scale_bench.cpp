@@ -16,6 +16,7 @@
 
 #include "app/layers.h"
 #include "app/shell.h"
+#include "commands/pictures.h"
 #include "app/timing.h"
 #include "harness/edge_steepness.h"
 #include "harness/scenario.h"
@@ -88,14 +89,7 @@ void BM_CrossFade(benchmark::State& state) {
     for (auto _ : state) {
         kit_set_blend(KIT_BLEND_ALPHA, 255);
         kit_fill_box(0, 0, 800, 600, kit_color(32, 64, 224));
-        for (int alpha = 1; alpha < 256; alpha += 5) {
-            kit_set_blend(KIT_BLEND_ALPHA, alpha);
-            kit_draw_image(0, 0, bg_layer, 0);
-            present_frame();
-        }
-        kit_set_blend(KIT_BLEND_ALPHA, 255);
-        kit_draw_image(0, 0, bg_layer, 0);
-        present_frame();
+        cross_fade(quick_cross_fade_step, 0);
     }
 }
 BENCHMARK(BM_CrossFade)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);

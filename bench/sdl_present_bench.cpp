@@ -15,6 +15,7 @@
 
 #include "app/layers.h"
 #include "app/shell.h"
+#include "commands/pictures.h"
 #include "app/timing.h"
 #include "platform/kit.h"
 
@@ -186,14 +187,7 @@ void BM_CrossFadePresented(benchmark::State& state) {
     kit_fill_box(0, 0, 800, 600, kit_color(32, 64, 224));
     present_frame();
     for (auto _ : state) {
-        for (int alpha = 1; alpha < 256; alpha += 5) {
-            kit_set_blend(KIT_BLEND_ALPHA, alpha);
-            kit_draw_image(0, 0, bg_layer, 0);
-            present_frame();
-        }
-        kit_set_blend(KIT_BLEND_ALPHA, 255);
-        kit_draw_image(0, 0, bg_layer, 0);
-        present_frame();
+        cross_fade(quick_cross_fade_step, 0);
     }
 }
 BENCHMARK(BM_CrossFadePresented)->Args({1, 2})->Args({2, 2})->Args({1, 3})->Args({3, 3})->Iterations(8)

@@ -23,9 +23,6 @@ void load_background(const char* path) {
     kit_set_draw_target(KIT_BACK_BUFFER);
 }
 
-namespace {
-
-// The plain picture accumulated over the screen, then drawn whole.
 void cross_fade(int step, int pause_ms) {
     for (int alpha = 1; alpha < 256; alpha += step) {
         kit_set_blend(KIT_BLEND_ALPHA, alpha);
@@ -37,6 +34,8 @@ void cross_fade(int step, int pause_ms) {
     kit_draw_image(0, 0, bg_layer, 0);
     present_frame();
 }
+
+namespace {
 
 // The new picture under 16 strips of the mask; the 50-pixel window of the
 // mask slides from its column 100 to its column 1.
@@ -79,7 +78,7 @@ void run_picture_command(const char* type, const char* path, bool found) {
     }
     load_background(path);
     if (code == "jpg") {
-        cross_fade(5, 0);
+        cross_fade(quick_cross_fade_step, 0);
         compose_scene();
     } else if (code == "jp1") {
         strip_wipe();
@@ -87,7 +86,7 @@ void run_picture_command(const char* type, const char* path, bool found) {
     } else if (code == "jp2") {
         cut();  // scene_layer already holds the plain picture the cleared flags describe
     } else if (code == "jp3") {
-        cross_fade(1, 20);
+        cross_fade(slow_cross_fade_step, slow_cross_fade_pause_ms);
         compose_scene();
     }
 }
