@@ -470,14 +470,22 @@ reduced_frame)
     # every game pixel is the mean of its 3 x 3 block, so stripes one kit
     # pixel wide (one white column in three) come out an even grey of 85. A
     # linear filter asked to shrink by three would take one column a block
-    # and show it black or white.
-    start probe "$work" "$probe" --render-scale 3 --stripes
-    use_window "Velmora probe"
-    xdotool mousemove $((ox + 900)) $((oy + 300))
-    wait_until 20 "the probe's first report" reports_more_than probe 0
-    client_shot "$work/stripes.png"
-    range=$(convert "$work/stripes.png" -colorspace gray -format '%[fx:int(255*minima+0.5)] %[fx:int(255*maxima+0.5)]' info:)
-    [ "$range" = "85 85" ] || fail "the stripes show grey from $range (low high), expected 85 85"
+    # and show it black or white. The same through the window's own surface
+    # (the choice here), SDL's software renderer and OpenGL, each scaling a
+    # texture of the reduced size.
+    for driver in "" software opengl; do
+        start probe "$work" env ${driver:+SDL_RENDER_DRIVER=$driver} "$probe" --render-scale 3 --stripes
+        use_window "Velmora probe"
+        xdotool mousemove $((ox + 900)) $((oy + 300))
+        wait_until 20 "the probe's first report (${driver:-surface})" reports_more_than probe 0
+        client_shot "$work/stripes_${driver:-surface}.png"
+        range=$(convert "$work/stripes_${driver:-surface}.png" -colorspace gray \
+                -format '%[fx:int(255*minima+0.5)] %[fx:int(255*maxima+0.5)]' info:)
+        [ "$range" = "85 85" ] || fail "${driver:-surface}: the stripes show grey from $range (low high), expected 85 85"
+        press_close "$last_pid"
+        wait_exit "$last_pid" 20
+        rm -f "$work/probe.out"
+    done
     ;;
 
 fullscreen_and_resize)
