@@ -7,14 +7,14 @@
 //                                       scale (chosen from the canvas's size on the page in device
 //                                       pixels; the page's CSS scales it with 4:3 kept), title on
 //                                       the page; -1 when
-//                                       SDL's video cannot start or the canvas has no surface
+//                                       SDL's video cannot start or makes no window of the canvas
 //   [x] provider_pump / pump_until      SDL's events; every pump hands the browser a turn
 //                                       (Asyncify keeps the program's stack): at once while
 //                                       the program draws, a frame's time while it only
 //                                       waits (never past a deadline), a quarter second while
 //                                       the tab is hidden. Never -1: a page has no window to lose
 //                                       (events.cpp)
-//   [x] provider_present                the dirty rectangle copied to the canvas, flips paced
+//   [x] provider_present                the dirty rectangle put on the canvas, flips paced
 //                                       to a fixed-phase refresh grid by yielding (present.cpp)
 //   [x] provider_key_held               DirectInput key codes through SDL scancodes (events.cpp)
 //   [x] provider_mouse_buttons          left 1, right 2, middle 4; a short tap of a finger is a
@@ -100,6 +100,8 @@ int provider_init(const ProviderConfig& config) {
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
     // Fingers are the provider's own (events.cpp): no mouse made up from them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    // The provider hands the browser its turns itself (present.cpp), not SDL at a flip.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "velmora: cannot use the page's canvas: %s\n", SDL_GetError());
         return -1;
@@ -111,10 +113,8 @@ int provider_init(const ProviderConfig& config) {
     if (config.render_scale == 0) kit_choose_render_scale(web_render_scale(config.width, KIT_MAX_RENDER_SCALE));
     screen.scale = kit_render_scale();
     screen.window = SDL_CreateWindow("", 0, 0, config.width * screen.scale, config.height * screen.scale, 0);
-    screen.surface = screen.window ? SDL_GetWindowSurface(screen.window) : nullptr;
-    if (!screen.surface || screen.surface->format->BytesPerPixel != 4) {
+    if (!screen.window) {
         std::fprintf(stderr, "velmora: cannot draw on the page's canvas: %s\n", SDL_GetError());
-        if (screen.window) SDL_DestroyWindow(screen.window);
         pads_stop();
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK | SDL_INIT_VIDEO);
         screen = Screen{};
@@ -125,8 +125,10 @@ int provider_init(const ProviderConfig& config) {
     screen.open = true;
     web_set_title(utf8_title(config.title).c_str());
     // The canvas starts black, like the back buffer.
-    SDL_FillRect(screen.surface, nullptr, SDL_MapRGB(screen.surface->format, 0, 0, 0));
-    SDL_UpdateWindowSurface(screen.window);
+    screen.canvas.assign(size_t(config.width) * size_t(config.height) * size_t(screen.scale * screen.scale),
+                         0xFF000000u);
+    put_canvas(0, 0, config.width * screen.scale, config.height * screen.scale);
+    mark("velmora:canvas-ready");
     taps = Taps{};
     pointer = Pointer{screen.width / 2, screen.height / 2, 0};
     pump_state = Pump{};
