@@ -3,7 +3,9 @@
 headless Chromium driven through its DevTools protocol, served from 127.0.0.1:
 the first page's text appears, a click moves it on, the side menu opens at the
 left edge, a save into slot 1 survives a reload of the page and loads back
-pixel for pixel, and the console shows no error. Exit status 0 is a pass.
+pixel for pixel, and the console shows no error. Then the web provider's
+checklist on the probe beside it (probe.html, provider_checks.py). Exit
+status 0 is a pass.
 
 The canvas is read as the window tests read the window: a character is shown
 when the 28 x 28 square of its place reaches white; a screen of the menu is up
@@ -19,6 +21,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "web"))
 from devtools import Failure, poll_until  # noqa: E402
 import devtools  # noqa: E402
+import provider_checks  # noqa: E402
 
 GAME_W, GAME_H = 800, 600
 # Where the demo's pages wait for the reader: the column and place of the last
@@ -277,6 +280,10 @@ def main():
                 devtools.browser((1024, 860), ["--mute-audio"], Page) as page:
             try:
                 run(page, f"{base}/index.html")
+                provider_checks.run(page, f"{base}/probe.html")
+                page.drain()
+                if page.errors:
+                    raise Failure("the probe's console shows errors:\n  " + "\n  ".join(page.errors))
             except Failure as failure:
                 report_failure(page, failure)
                 raise
