@@ -197,16 +197,22 @@ SLOT1_STATE = """(() => {
 })()"""
 
 
+# The program's marks of its start, in ms from the navigation's start.
+START_MARKS = """['velmora:main', 'velmora:canvas-ready', 'velmora:first-present']
+    .map((name) => { const m = performance.getEntriesByName(name)[0];
+                     return name.slice(8) + ' ' + (m ? Math.round(m.startTime) + ' ms' : '-'); }).join(', ')"""
+
+
 def synced_after_save(page, count_before):
     return page.js("Module.velmoraSyncs || 0") >= count_before + 2 and not page.js("!!Module.velmoraSyncing")
 
 
 def run(page, url):
-    start = time.monotonic()
     page.call("Page.navigate", url=url)
     poll_until(60, "the page's canvas to draw", lambda: page.js("typeof Module !== 'undefined' && "
                                                                 "!!Module.calledRun") and page.brightest(0, 0, 800, 600) > 0)
-    print(f"first frame {time.monotonic() - start:.2f} s after the page was asked for")
+    # Told, never judged: tools/web/start_timing.py measures the start.
+    print("start: " + page.js(START_MARKS))
     data = "/game/data"
     wait_for_text(page, PAGE1_CLICK)
     read_on(page)

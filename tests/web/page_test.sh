@@ -10,6 +10,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$work"
 VELMORA_WEB_BUILD="$work/build" bash "$here/../../tools/build-web.sh" "$game" "$work/published"
 source "$here/../../tools/web/emscripten-env.sh"
-cmake --build "$work/build/wasm" --target web_probe -j"${VELMORA_WEB_JOBS:-2}"
+cmake --build "$work/build/wasm" --target web_probe -j"${VELMORA_WEB_JOBS:-$(nproc)}"
 cp "$work/build/wasm/web_probe.js" "$work/build/wasm/web_probe.wasm" "$here/probe/probe.html" "$work/published/"
 exec /usr/bin/python3 "$here/page_test.py" "$work/published"

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""start_timing.py PUBLISHED_DIR [--runs N] [--window W,H] [--profile]
+"""start_timing.py PUBLISHED_DIR [--runs N] [--window W,H] [--profile [--top N]]
 
 How long a published game takes from the page being asked for to its first
 frames, and where that time goes, in headless Chromium on 127.0.0.1. Each run
@@ -20,8 +20,9 @@ The stages, in milliseconds from the navigation's start:
   text            the first column's first character shown
 The program's own stages are User Timing marks it sets (velmora:*); the
 wasm, picture and text stages are observed by a script this tool adds to
-the page. --profile samples the CPU until the picture and lists where it
-went by function (names need a build with VELMORA_WEB_PROFILING=1).
+the page. --profile samples the CPU of the first visit until the first
+character and lists where it went by function (names need a player linked
+with --profiling-funcs: VELMORA_WEB_PROFILING=1 tools/build-web.sh ...).
 
 A hand tool, like the benchmarks: it measures and judges nothing."""
 import argparse
@@ -107,7 +108,7 @@ def one_load(page, url, profile):
     return stages, sizes, timings["scale"], samples
 
 
-def by_function(samples, top=25):
+def by_function(samples, top):
     """Milliseconds of CPU by function (self time) and including callees."""
     nodes = {n["id"]: n for n in samples["nodes"]}
     parent = {c: n["id"] for n in samples["nodes"] for c in n.get("children", [])}
@@ -146,7 +147,8 @@ def main():
     parser.add_argument("published")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--window", default="1024,860", help="the browser window, W,H (the render scale follows)")
-    parser.add_argument("--profile", action="store_true", help="list where the CPU went until the first picture")
+    parser.add_argument("--profile", action="store_true", help="list where the CPU went until the first character")
+    parser.add_argument("--top", type=int, default=25, help="functions listed by --profile")
     args = parser.parse_args()
     window = tuple(int(v) for v in args.window.split(","))
     first_visits, return_visits = [], []
@@ -158,7 +160,7 @@ def main():
                     stages, sizes, scale, samples = one_load(page, f"{base}/index.html", args.profile and run == 0)
                     visits.append((stages, sizes))
                     if samples and visits is first_visits:
-                        own, total = by_function(samples)
+                        own, total = by_function(samples, args.top)
                         print("CPU by function until the first character (first visit), ms: self")
                         for name, ms in own:
                             print(f"  {ms:8.1f}  {name[:100]}")
