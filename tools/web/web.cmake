@@ -14,13 +14,13 @@ set(WEB_PRE_JS ${CMAKE_SOURCE_DIR}/src/platform/providers/web/web_pre.js)
 # nested waiting loops give the browser its turn (emscripten_sleep) with
 # their stacks kept; the game's files come from a data file the page loads
 # first (tools/build-web.sh packs it), so the engine is built once for every
-# game. runtime_methods: what the page's own scripts call in the runtime.
-function(web_program target runtime_methods)
+# game.
+function(web_program target)
   target_link_options(${target} PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
     -sFORCE_FILESYSTEM=1 -lidbfs.js -sENVIRONMENT=web -sEXIT_RUNTIME=0
-    -sEXPORTED_RUNTIME_METHODS=${runtime_methods}
+    -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency
     # what SDL's Emscripten code calls in the runtime's JavaScript (a file:
     # the names begin with $, which no shell line keeps)
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/tools/web/runtime_functions.json
@@ -31,9 +31,9 @@ endfunction()
 
 add_executable(velmora src/app/main.cpp tools/web/no_processes.c)
 target_link_libraries(velmora PRIVATE engine kit_web)
-web_program(velmora FS,addRunDependency,removeRunDependency)
+web_program(velmora)
 
 # The page test's probe of the provider (tests/web/probe): built only when asked for.
 add_executable(web_probe EXCLUDE_FROM_ALL tests/web/probe/web_probe.cpp)
 target_link_libraries(web_probe PRIVATE kit_web ZLIB::ZLIB)  # (zlib for libpng and FreeType)
-web_program(web_probe FS,addRunDependency,removeRunDependency)
+web_program(web_probe)
