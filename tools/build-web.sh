@@ -6,7 +6,8 @@
 # game.data; their sizes (and compressed ones) are printed at the end. The
 # libraries are built once from Debian's sources and cached
 # (tools/web/build-libs.sh); later runs only build the player and pack the game.
-# VELMORA_WEB_BUILD moves the build folder (default build-web/ in the source tree).
+# VELMORA_WEB_BUILD moves the build folder (default build-web/ in the source
+# tree); VELMORA_WEB_JOBS sets the compile jobs (default: one a core).
 # GAME_DIR is the folder the desktop player starts in (the demo's is game/).
 set -euo pipefail
 if [ "$#" -ne 2 ]; then
@@ -18,7 +19,7 @@ game=$(cd "$1" && pwd)
 mkdir -p "$2"
 out=$(cd "$2" && pwd)
 build=${VELMORA_WEB_BUILD:-$repo/build-web}
-jobs=${VELMORA_WEB_JOBS:-2}
+jobs=${VELMORA_WEB_JOBS:-$(nproc)}
 [ -n "$(ls -A "$game")" ] || { echo "build-web: $game is empty" >&2; exit 2; }
 
 bash "$repo/tools/install-deps.sh"
@@ -34,8 +35,12 @@ if [ -z "$host" ] || [ ! -x "$host/make_texts" ] || [ ! -x "$host/window_icon" ]
   cmake --build "$host" --target make_texts window_icon -j"$jobs" >/dev/null
 fi
 
+# VELMORA_WEB_PROFILING=1 keeps the functions' names in the .wasm, for the
+# browser's profiler (tools/web/start_timing.py --profile).
+link_flags=""
+[ "${VELMORA_WEB_PROFILING:-0}" = 1 ] && link_flags=--profiling-funcs
 emcmake cmake -S "$repo" -B "$build/wasm" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF \
-  -DVELMORA_WEB_PREFIX="$prefix" -DVELMORA_HOST_TOOLS="$host" >/dev/null
+  -DVELMORA_WEB_PREFIX="$prefix" -DVELMORA_HOST_TOOLS="$host" -DCMAKE_EXE_LINKER_FLAGS="$link_flags" >/dev/null
 cmake --build "$build/wasm" --target velmora -j"$jobs"
 
 # The game folder as the page sees it: the game's files under /game, marked

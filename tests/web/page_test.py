@@ -3,7 +3,9 @@
 headless Chromium driven through its DevTools protocol, served from 127.0.0.1:
 the first page's text appears, a click moves it on, the side menu opens at the
 left edge, a save into slot 1 survives a reload of the page and loads back
-pixel for pixel, and the console shows no error. Exit status 0 is a pass.
+pixel for pixel, and the console shows no error. Then the web provider's
+checklist on the probe beside it (probe.html, provider_checks.py). Exit
+status 0 is a pass.
 
 The canvas is read as the window tests read the window: a character is shown
 when the 28 x 28 square of its place reaches white; a screen of the menu is up
@@ -11,19 +13,15 @@ when its own picture (read from the packed game) shows exactly.
 Set WEB_TEST_CHROMIUM to use another browser binary, WEB_TEST_SHOTS to a
 folder to keep a screenshot of the page where the test failed."""
 import base64
-import functools
-import http.server
 import json
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
-import threading
 import time
-import urllib.request
 
-import websocket  # python3-websocket
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "web"))
+from devtools import Failure, poll_until  # noqa: E402
+import devtools  # noqa: E402
+import provider_checks  # noqa: E402
 
 GAME_W, GAME_H = 800, 600
 # Where the demo's pages wait for the reader: the column and place of the last
@@ -31,57 +29,16 @@ GAME_W, GAME_H = 800, 600
 PAGE1_CLICK, PAGE1_END, PAGE2_END = (8, 15), (10, 9), (9, 19)
 
 
-class Failure(Exception):
-    pass
-
-
 def text_place(column, place):
     return 740 - 44 * (column - 1), 30 + 28 * (place - 1)
 
 
-class Page:
-    """One tab over the DevTools protocol: commands, and the console kept."""
+class Page(devtools.Page):
+    """The game's tab: the canvas read and the mouse moved in game pixels."""
 
     def __init__(self, ws_url):
-        self.ws = websocket.create_connection(ws_url, timeout=60, suppress_origin=True)
-        self.next_id = 0
-        self.errors = []
-        self.console = []  # every line, told when the test fails
+        super().__init__(ws_url)
         self.held = False  # the left button, as the page last saw it
-
-    def _event(self, message):
-        method, params = message.get("method"), message.get("params", {})
-        if method == "Runtime.consoleAPICalled":
-            self.console.append(params.get("type") + ": " + " ".join(
-                str(a.get("value", a.get("description", ""))) for a in params.get("args", []))[:300])
-        if method == "Runtime.exceptionThrown":
-            self.errors.append("exception: " + json.dumps(params["exceptionDetails"].get("exception", params["exceptionDetails"]))[:600])
-        elif method == "Runtime.consoleAPICalled" and params.get("type") in ("error", "assert"):
-            self.errors.append("console.error: " + json.dumps(params.get("args"))[:400])
-        elif method == "Log.entryAdded" and params["entry"].get("level") == "error":
-            self.errors.append("log: " + params["entry"].get("text", "")[:200] + " " + params["entry"].get("url", ""))
-
-    def call(self, method, **params):
-        self.next_id += 1
-        wanted = self.next_id
-        self.ws.send(json.dumps({"id": wanted, "method": method, "params": params}))
-        while True:
-            message = json.loads(self.ws.recv())
-            if message.get("id") == wanted:
-                if "error" in message:
-                    raise Failure(f"{method}: {message['error']}")
-                return message.get("result", {})
-            self._event(message)
-
-    def js(self, expression):
-        result = self.call("Runtime.evaluate", expression=expression, awaitPromise=True, returnByValue=True)
-        if "exceptionDetails" in result:
-            raise Failure("page script failed: " + json.dumps(result["exceptionDetails"].get("exception", {}).get("description", result["exceptionDetails"]))[:400])
-        return result["result"].get("value")
-
-    def drain(self):
-        """Reads the events that came while nothing was asked."""
-        self.call("Runtime.evaluate", expression="0")
 
     # ---- the canvas
 
@@ -150,21 +107,6 @@ class Page:
             return true; }})()""")
 
 
-def poll_until(seconds, what, check):
-    """Until check() holds; a page script that fails (a page between two
-    documents has no Module yet) counts as not yet, and is told at the end."""
-    end = time.monotonic() + seconds
-    last_problem = ""
-    while time.monotonic() < end:
-        try:
-            if check():
-                return
-        except Failure as problem:
-            last_problem = f" (last: {problem})"
-        time.sleep(0.1)
-    raise Failure(f"waited {seconds} s for {what}{last_problem}")
-
-
 def wait_for_text(page, column_place, seconds=60):
     x, y = text_place(*column_place)
     poll_until(seconds, f"the character at column {column_place[0]}, place {column_place[1]}",
@@ -186,18 +128,26 @@ def press_until(page, x, y, seconds, what, check):
     raise Failure(f"clicked three times at ({x}, {y}), waiting for {what}")
 
 
+# The program reads the button as held or not at each pump: a release and the
+# next press closer together than a pump read as one long hold, which a screen
+# that waits for the button to be let go first never takes.
+RELEASE_GAP = 0.3
+
+
 def hold_until(page, x, y, seconds, what, check):
-    """The left button held at a place until the check holds (the menu's items act on a hold)."""
+    """The left button held at a place until the check holds (the menu's items
+    act on a hold), then let go; pressed again, at most three times in all."""
     page.mouse("mouseMoved", x, y)
     for _ in range(3):
         page.mouse("mousePressed", x, y)
         try:
-            poll_until(seconds, what, check)
-            page.mouse("mouseReleased", x, y)
+            poll_until(seconds / 3, what, check)
             return
         except Failure:
+            pass
+        finally:
             page.mouse("mouseReleased", x, y)
-            time.sleep(0.2)
+            time.sleep(RELEASE_GAP)
     raise Failure(f"held the button three times at ({x}, {y}), waiting for {what}")
 
 
@@ -247,16 +197,22 @@ SLOT1_STATE = """(() => {
 })()"""
 
 
+# The program's marks of its start, in ms from the navigation's start.
+START_MARKS = """['velmora:main', 'velmora:canvas-ready', 'velmora:first-present']
+    .map((name) => { const m = performance.getEntriesByName(name)[0];
+                     return name.slice(8) + ' ' + (m ? Math.round(m.startTime) + ' ms' : '-'); }).join(', ')"""
+
+
 def synced_after_save(page, count_before):
     return page.js("Module.velmoraSyncs || 0") >= count_before + 2 and not page.js("!!Module.velmoraSyncing")
 
 
 def run(page, url):
-    start = time.monotonic()
     page.call("Page.navigate", url=url)
     poll_until(60, "the page's canvas to draw", lambda: page.js("typeof Module !== 'undefined' && "
                                                                 "!!Module.calledRun") and page.brightest(0, 0, 800, 600) > 0)
-    print(f"first frame {time.monotonic() - start:.2f} s after the page was asked for")
+    # Told, never judged: tools/web/start_timing.py measures the start.
+    print("start: " + page.js(START_MARKS))
     data = "/game/data"
     wait_for_text(page, PAGE1_CLICK)
     read_on(page)
@@ -307,74 +263,41 @@ def run(page, url):
         raise Failure("the console shows errors:\n  " + "\n  ".join(page.errors))
 
 
-class Handler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
-                          **{".wasm": "application/wasm", ".data": "application/octet-stream"})
-
-    def log_message(self, *args):
-        pass
-
-
-class Server(http.server.ThreadingHTTPServer):
-    def handle_error(self, request, client_address):
-        pass  # a reload drops the transfers of the page before: nothing to tell
-
-
-def serve(folder):
-    server = Server(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
+def report_failure(page, failure):
+    page.drain()
+    print("the page's console:\n  " + "\n  ".join(page.console[-40:]), file=sys.stderr)
+    if os.environ.get("WEB_TEST_SHOTS"):
+        shot = os.path.join(os.environ["WEB_TEST_SHOTS"], "web_page_failure.png")
+        with open(shot, "wb") as f:
+            f.write(base64.b64decode(page.call("Page.captureScreenshot")["data"]))
+        print(f"the page at the failure: {shot}", file=sys.stderr)
+    try:
+        print("the reader's folder: " + page.js(HOME_FILES), file=sys.stderr)
+    except Failure as no_listing:
+        print(f"the reader's folder cannot be listed: {no_listing}", file=sys.stderr)
 
 
 def main():
     if len(sys.argv) != 2:
         print("usage: page_test.py PUBLISHED_DIR", file=sys.stderr)
         return 2
-    folder = os.path.abspath(sys.argv[1])
-    server = serve(folder)
-    profile = tempfile.mkdtemp(prefix="velmora-web-test-")
-    browser = subprocess.Popen(
-        [os.environ.get("WEB_TEST_CHROMIUM", "chromium"), "--headless=new", "--no-sandbox", "--disable-gpu",
-         "--no-first-run", "--no-default-browser-check", "--disable-extensions", "--mute-audio",
-         "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0", f"--user-data-dir={profile}",
-         "--window-size=1024,860", "about:blank"],
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    page = None
     try:
-        port_file = os.path.join(profile, "DevToolsActivePort")
-        poll_until(60, "the browser's DevTools port", lambda: os.path.exists(port_file) and
-                   open(port_file).read().count("\n") >= 1)
-        port = int(open(port_file).read().split()[0])
-        targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list"))
-        page = Page(next(t for t in targets if t["type"] == "page")["webSocketDebuggerUrl"])
-        for domain in ("Runtime", "Log", "Page"):
-            page.call(f"{domain}.enable")
-        run(page, f"http://127.0.0.1:{server.server_address[1]}/index.html")
+        with devtools.served(os.path.abspath(sys.argv[1])) as base, \
+                devtools.browser((1024, 860), ["--mute-audio"], Page) as page:
+            try:
+                run(page, f"{base}/index.html")
+                provider_checks.run(page, f"{base}/probe.html")
+                page.drain()
+                if page.errors:
+                    raise Failure("the probe's console shows errors:\n  " + "\n  ".join(page.errors))
+            except Failure as failure:
+                report_failure(page, failure)
+                raise
         print("PASS [web page]")
         return 0
     except Failure as failure:
-        if page:
-            page.drain()
-            print("the page's console:\n  " + "\n  ".join(page.console[-40:]), file=sys.stderr)
-            if os.environ.get("WEB_TEST_SHOTS"):
-                shot = os.path.join(os.environ["WEB_TEST_SHOTS"], "web_page_failure.png")
-                with open(shot, "wb") as f:
-                    f.write(base64.b64decode(page.call("Page.captureScreenshot")["data"]))
-                print(f"the page at the failure: {shot}", file=sys.stderr)
-            try:
-                print("the reader's folder: " + page.js(HOME_FILES), file=sys.stderr)
-            except Failure as no_listing:
-                print(f"the reader's folder cannot be listed: {no_listing}", file=sys.stderr)
         print(f"FAIL [web page]: {failure}", file=sys.stderr)
         return 1
-    finally:
-        browser.terminate()
-        try:
-            browser.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            browser.kill()
-        server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -14,7 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/emscripten-env.sh"
 
 cache=${VELMORA_WEB_CACHE:-$HOME/.cache/velmora/web-libs}
-jobs=${VELMORA_WEB_JOBS:-2}
+jobs=${VELMORA_WEB_JOBS:-$(nproc)}
 # Source package -> what the kit takes from it.
 packages=(zlib libpng1.6 libjpeg-turbo freetype harfbuzz mpg123 lame libsndfile libsdl2)
 

@@ -137,14 +137,16 @@ int pump(Micros limit) {
     const Micros now = now_us();
     // Nothing drawn, flipped, read or slept since the last pump, but the input
     // or the clock looked at (or a deadline named): the program waits for
-    // the reader or the time, and the browser gets a frame's time. A loop that
-    // only pumps (a long script's load) goes on, handing over a turn now and then.
+    // the reader or the time, and the browser gets a frame's time, or the
+    // time to the deadline where it is sooner (a wait of 10 ms is one turn of
+    // 10 ms, not three short ones that overshoot it). A loop that only pumps
+    // (a long script's load) goes on, handing over a turn now and then.
     const uint64_t work = kit_work_count();
     const bool quiet = work == pump_state.last_work && !pump_state.slept;
     const bool idle = quiet && (pump_state.input_read || pump_state.clock_read || limit >= 0);
     Micros turn = -1;  // no turn for the browser this pump
     if (idle) {
-        turn = pump_state.clock_read ? idle_yield_clock_watched : idle_yield;
+        turn = pump_state.clock_read && limit < 0 ? idle_yield_clock_watched : idle_yield;
     } else if (now - pump_state.last_yield >= busy_yield_interval) {
         turn = 0;
     }

@@ -1,22 +1,27 @@
 // provider.cpp — the web provider: the engine built for WebAssembly, drawn on
-// the page's canvas through SDL's Emscripten backend. This file starts and
-// ends it; each concern has a file of its own, sharing state through web_state.h.
+// the page's canvas, with SDL's Emscripten backend for the canvas's size, its
+// events and WebAudio. This file starts and ends it; each concern has a file
+// of its own, sharing state through web_state.h. tests/web checks the list in
+// the browser: the game's own run (page_test.py) and a probe of the rest
+// (provider_checks.py); pads and the clipboard are not checked there.
 //
 // Implements (every provider_* of kit_internal.h):
 //   [x] provider_init / provider_end    the canvas at the drawing area's size times the render
 //                                       scale (chosen from the canvas's size on the page in device
-//                                       pixels; the page's CSS scales it with 4:3 kept), title on
-//                                       the page; -1 when
-//                                       SDL's video cannot start or the canvas has no surface
+//                                       pixels; the page's CSS scales it with 4:3 kept), black,
+//                                       title on the page; -1 when SDL's video cannot start or
+//                                       makes no window of the canvas
 //   [x] provider_pump / pump_until      SDL's events; every pump hands the browser a turn
-//                                       (Asyncify keeps the program's stack): at once while
-//                                       the program draws, a frame's time while it only
-//                                       waits (never past a deadline), a quarter second while
-//                                       the tab is hidden. Never -1: a page has no window to lose
-//                                       (events.cpp)
-//   [x] provider_present                the dirty rectangle copied to the canvas, flips paced
+//                                       (Asyncify keeps the program's stack): a short one now and
+//                                       then while the program draws, a frame's time while it
+//                                       only waits, or the time to its deadline when sooner, a
+//                                       quarter second while the tab is hidden. Never -1: a page
+//                                       has no window to lose (events.cpp)
+//   [x] provider_present                the dirty rectangle put on the canvas, flips paced
 //                                       to a fixed-phase refresh grid by yielding (present.cpp)
-//   [x] provider_key_held               DirectInput key codes through SDL scancodes (events.cpp)
+//   [x] provider_key_held               DirectInput key codes through the desktop's table
+//                                       (sdl/key_table.h); a tap shorter than a pump reads as held
+//                                       once (events.cpp)
 //   [x] provider_mouse_buttons          left 1, right 2, middle 4; a short tap of a finger is a
 //                                       left click, a long press none; a finger reaches the left
 //                                       edge (where the side menu opens) only by a long press
@@ -28,15 +33,17 @@
 //   [x] provider_now_ms                 31-bit milliseconds of the page's monotonic clock
 //   [x] provider_take_wheel             wheel steps over the canvas, + up
 //   [x] provider_pad_buttons / axis     the browser's gamepads through SDL (sdl_pads.cpp)
-//   [x] provider_set_fullscreen         the canvas asks the browser (granted only in a tap's
-//                                       or key's handler; otherwise nothing changes)
-//   [x] provider_set_title              the page's title
+//   [x] provider_set_fullscreen         the canvas asks the browser, which grants it only
+//                                       shortly after a tap or a key; otherwise nothing changes
+//   [x] provider_set_title              the page's title (the Shift-JIS title as UTF-8)
 //   [x] provider_set_clipboard          the browser's clipboard, where the page may write it
-//   [x] provider_sleep_ms, provider_idle_pause  yield to the browser
+//   [x] provider_sleep_ms               yields to the browser for the time
+//   [x] provider_idle_pause             nothing: the next pump gives the browser its turn
 //   [x] provider_exit                   the page says the game has ended; nothing runs on
 //   [x] provider_local_time             the browser's local time
 //   [x] provider_audio_start / stop / lock / unlock   SDL's WebAudio device feeding the mixer,
-//                                       resumed by the page on the first tap or key (audio.cpp)
+//                                       resumed by the page on the first tap or key (audio.cpp);
+//                                       one thread, so the locks have nothing to do
 //   [x] the reader's folder              slots, the read record and the settings under HOME,
 //                                       kept in IndexedDB and written back after changes (storage.cpp)
 #include <emscripten.h>
@@ -100,6 +107,8 @@ int provider_init(const ProviderConfig& config) {
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
     // Fingers are the provider's own (events.cpp): no mouse made up from them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    // The provider hands the browser its turns itself (present.cpp), not SDL at a flip.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "velmora: cannot use the page's canvas: %s\n", SDL_GetError());
         return -1;
@@ -111,10 +120,8 @@ int provider_init(const ProviderConfig& config) {
     if (config.render_scale == 0) kit_choose_render_scale(web_render_scale(config.width, KIT_MAX_RENDER_SCALE));
     screen.scale = kit_render_scale();
     screen.window = SDL_CreateWindow("", 0, 0, config.width * screen.scale, config.height * screen.scale, 0);
-    screen.surface = screen.window ? SDL_GetWindowSurface(screen.window) : nullptr;
-    if (!screen.surface || screen.surface->format->BytesPerPixel != 4) {
+    if (!screen.window) {
         std::fprintf(stderr, "velmora: cannot draw on the page's canvas: %s\n", SDL_GetError());
-        if (screen.window) SDL_DestroyWindow(screen.window);
         pads_stop();
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK | SDL_INIT_VIDEO);
         screen = Screen{};
@@ -125,8 +132,10 @@ int provider_init(const ProviderConfig& config) {
     screen.open = true;
     web_set_title(utf8_title(config.title).c_str());
     // The canvas starts black, like the back buffer.
-    SDL_FillRect(screen.surface, nullptr, SDL_MapRGB(screen.surface->format, 0, 0, 0));
-    SDL_UpdateWindowSurface(screen.window);
+    screen.canvas.assign(size_t(config.width) * size_t(config.height) * size_t(screen.scale * screen.scale),
+                         0xFF000000u);
+    put_canvas(0, 0, config.width * screen.scale, config.height * screen.scale);
+    mark("velmora:canvas-ready");
     taps = Taps{};
     pointer = Pointer{screen.width / 2, screen.height / 2, 0};
     pump_state = Pump{};

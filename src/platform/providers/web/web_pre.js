@@ -3,7 +3,8 @@
 // starts, the game folder (packed under /game) made the working directory,
 // the audio context resumed on the first tap or key (browsers start it
 // suspended), suspended while the tab is hidden, and the reader's folder
-// written back when the page is hidden or left.
+// written back when the page is hidden or left. The stages of the start are
+// User Timing marks (velmora:*), which tools/web/start_timing.py reads.
 Module["preRun"] = Module["preRun"] || [];
 Module["preRun"].push(function () {
   var home = ENV["HOME"] || "/home/web_user";
@@ -12,10 +13,12 @@ Module["preRun"].push(function () {
   addRunDependency("velmora-storage");
   FS.syncfs(true, function (error) {
     if (error) console.warn("velmora: the saved files of this browser could not be read:", error);
+    performance.mark("velmora:storage-read");
     removeRunDependency("velmora-storage");
   });
 });
 Module["onRuntimeInitialized"] = function () {
+  performance.mark("velmora:main");
   FS.chdir("/game");
 };
 (function () {

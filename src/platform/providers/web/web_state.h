@@ -1,5 +1,5 @@
 // web_state.h — what the web provider's files share: the canvas and its
-// surface, the taps of the last pump, the pointer, the pacing of flips and
+// pixels, the taps of the last pump, the pointer, the pacing of flips and
 // the pump's bookkeeping. Only the provider's own files include this.
 #pragma once
 
@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/kit_internal.h"
 #include "platform/providers/sdl/refresh_grid.h"
@@ -19,8 +20,10 @@ using Micros = int64_t;
 // often, so the tab keeps painting and taking input.
 constexpr Micros busy_yield_interval = 16000;
 // A pump that finds the program only waiting gives the browser this long
-// (shorter when the program watches the clock; never past a deadline); a
-// hidden tab's timers run once a second at best, so it costs nothing there.
+// (shorter when the program watches the clock without naming a deadline;
+// never past a deadline); a hidden tab's timers run once a second at best,
+// so it costs nothing there. A turn under a millisecond is a message the
+// page sends itself, not a timer (present.cpp).
 constexpr Micros idle_yield = 16000;
 constexpr Micros idle_yield_clock_watched = 4000;
 constexpr Micros hidden_yield = 250000;
@@ -28,12 +31,13 @@ constexpr Micros hidden_yield = 250000;
 constexpr Micros storage_sync_interval = 1000000;
 
 struct Screen {
-    SDL_Window* window = nullptr;
-    SDL_Surface* surface = nullptr;  // the canvas's pixels
+    SDL_Window* window = nullptr;  // SDL's view of the canvas: its size and its events
+    std::vector<uint32_t> canvas;  // the canvas's pixels as the page takes them (RGBA bytes)
     int width = 0, height = 0;  // the drawing area, in game pixels
     int scale = 1;              // the render scale: the canvas is scale times as large
     bool open = false;
     bool full_upload = true;  // the canvas does not hold the back buffer yet
+    bool presented = false;   // the program has shown a frame
     int wheel = 0;            // steps not yet taken, + up
 };
 
@@ -67,6 +71,10 @@ extern Pump pump_state;
 Micros now_us();
 // Hands the browser a turn of at least d (Asyncify: the program's stack is kept).
 void yield_for(Micros d);
+// Puts the canvas's pixels in x1..x2 - 1, y1..y2 - 1 on the page's canvas.
+void put_canvas(int x1, int y1, int x2, int y2);
+// A User Timing mark of the page (performance.mark), for measuring the start.
+void mark(const char* name);
 
 // events.cpp
 void drain_events();
