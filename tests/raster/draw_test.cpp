@@ -153,6 +153,60 @@ TEST_F(RasterTest, QuarterTurnMapsPixelsOneToOne) {
     }
 }
 
+// Quarter turns take whole-number steps; they must find exactly the pixels
+// that turning each target pixel's centre back into the source finds (the
+// mapping of every other angle, written out here), at every render scale,
+// either way round, for odd and even sizes, partly off the target, and onto
+// itself.
+TEST(TurnedDrawing, QuarterTurnsFindThePixelsOfTheGeneralMapping) {
+    constexpr int game_w = 64, game_h = 48;
+    struct Case {
+        int w, h, cx, cy;
+        double angle;
+    } cases[] = {
+        {29, 29, 20, 15, QUARTER_TURN},  {10, 7, 3, 40, QUARTER_TURN},  {7, 10, 60, -2, -QUARTER_TURN},
+        {16, 9, 31, 24, -QUARTER_TURN},  {5, 3, 0, 0, QUARTER_TURN},     {13, 12, 40, 20, 0.4},
+    };
+    for (int k : {1, 2, 3})
+        for (const Case& c : cases)
+            for (bool onto_itself : {false, true}) {
+                headless_reset();
+                kit_set_graphics_mode(game_w, game_h, 32, 60);
+                kit_set_render_scale(k);
+                ASSERT_EQ(kit_init(), 0);
+                const int pic = onto_itself ? kit_make_surface(game_w, game_h, 0) : kit_make_surface(c.w, c.h, 0);
+                Surface& src = *kit_surface(pic);
+                for (size_t i = 0; i < src.px.size(); ++i) src.px[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+                const Surface before = src;
+                const int target = onto_itself ? pic : kit_make_surface(game_w, game_h, 0);
+                Surface& dst = *kit_surface(target);
+                if (!onto_itself) std::fill(dst.px.begin(), dst.px.end(), 0xFF123456u);
+                const Surface under = dst;
+                kit_set_draw_target(target);
+                kit_set_blend(KIT_BLEND_NONE, 255);
+                kit_draw_image_rotated(c.cx, c.cy, 1.0, c.angle, pic, 0);
+                // The mapping, as a target pixel's centre turned back.
+                const double cs = std::cos(c.angle), sn = std::sin(c.angle);
+                const int pw = before.w / k, ph = before.h / k;
+                int differing = 0, drawn = 0;
+                for (int y = 0; y < dst.h; ++y)
+                    for (int x = 0; x < dst.w; ++x) {
+                        const double rx = (x + 0.5) / k - c.cx - 0.5, ry = (y + 0.5) / k - c.cy - 0.5;
+                        const double u = (cs * rx + sn * ry + pw / 2 + 0.5) * k;
+                        const double v = (-sn * rx + cs * ry + ph / 2 + 0.5) * k;
+                        const bool inside = u >= 0 && v >= 0 && u < before.w && v < before.h;
+                        const uint32_t want = inside ? before.px[size_t(v) * before.w + size_t(u)]
+                                                     : under.px[size_t(y) * dst.w + x];
+                        drawn += inside;
+                        differing += dst.px[size_t(y) * dst.w + x] != want;
+                    }
+                EXPECT_GT(drawn, 0);
+                EXPECT_EQ(differing, 0) << "k " << k << ", " << c.w << "x" << c.h << " at " << c.cx << "," << c.cy
+                                        << " turned " << c.angle << (onto_itself ? ", onto itself" : "");
+                kit_end();
+            }
+}
+
 // Other angles: no turn places the picture with its centre on (cx, cy); a half
 // turn mirrors it through the centre; scale 2 doubles each pixel.
 TEST_F(RasterTest, TurnsAtOtherAnglesAndScales) {

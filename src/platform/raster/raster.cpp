@@ -282,6 +282,16 @@ const Surface& resample(const Surface& src, Rect full, Rect visible, bool neares
 
 }  // namespace
 
+Surface* raster_draw_target() { return draw_target(); }
+
+BlendOp raster_blend_op(const Surface& src, const Surface& dst, bool transparent) {
+    return blend_op(src, dst, transparent);
+}
+
+void raster_mark_drawn(const Surface* t, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+    mark_dirty(t, Rect{x1, y1, x2, y2});
+}
+
 bool raster_size_ok(int w, int h) {
     return w > 0 && h > 0 && w <= RASTER_MAX_SIDE && h <= RASTER_MAX_SIDE && int64_t(w) * h <= RASTER_MAX_PIXELS;
 }
@@ -450,72 +460,6 @@ void kit_draw_image_part(int dx, int dy, int sx, int sy, int w, int h, int handl
 void raster_blit(const Surface& src, int sx, int sy, int w, int h, int dx, int dy, bool transparent) {
     if (src.px.size() < size_t(std::max(src.w, 0)) * std::max(src.h, 0)) return;
     draw_block(src, sx, sy, w, h, dx, dy, transparent);
-}
-
-// Turns the picture about its centre pixel (w/2, h/2), which lands on (cx, cy).
-// Each target pixel inside the turned picture's bounds is mapped back to the
-// nearest source pixel; at scale 1 and a quarter turn this is one to one.
-void kit_draw_image_rotated(int cx, int cy, double scale, double angle, int handle, int transparent) {
-    kit_note_work();
-    if (kit_drawing_skipped) return;
-    const Surface* src = kit_surface(handle);
-    Surface* dst = draw_target();
-    if (!src || !dst || !(scale > 1e-6) || !std::isfinite(scale) || !std::isfinite(angle)) return;
-    const double cs = std::cos(angle), sn = std::sin(angle);
-    // The geometry is worked out in the program's pixels (the picture's own
-    // size is w x h over k) and each kit pixel is sampled at its centre.
-    const int k = kit_render_scale();
-    const double kd = k;
-    const int w = src->w / k, h = src->h / k;
-    const double ox = w / 2, oy = h / 2;
-    // Bounds of the turned picture around (cx, cy).
-    const double half_w = (std::abs(cs) * w + std::abs(sn) * h) * scale / 2 + 2;
-    const double half_h = (std::abs(sn) * w + std::abs(cs) * h) * scale / 2 + 2;
-    // Clipped in floating point first: a huge scale must not overflow the cast.
-    auto edge = [](double v, int limit) { return int64_t(std::clamp(v, 0.0, double(limit))); };
-    const Rect c{edge(std::floor((cx - half_w) * kd), dst->w), edge(std::floor((cy - half_h) * kd), dst->h),
-                 edge(std::ceil((cx + half_w) * kd) + 1, dst->w), edge(std::ceil((cy + half_h) * kd) + 1, dst->h)};
-    if (c.empty()) return;
-    BlendOp op = blend_op(*src, *dst, transparent != 0);
-    std::vector<uint32_t> row(size_t(c.x2 - c.x1));
-    const Surface* from = src;
-    Surface snapshot;
-    if (src == dst) {
-        snapshot = *src;
-        from = &snapshot;
-    }
-    Rect drawn{c.x2, c.y2, c.x1, c.y1};
-    screen_before_drawing(dst);
-    for (int64_t y = c.y1; y < c.y2; ++y) {
-        uint32_t* drow = dst->px.data() + size_t(y) * dst->w;
-        int64_t run_start = -1;
-        int run = 0;
-        auto flush = [&](int64_t x_end) {
-            if (run_start < 0) return;
-            blend_row(drow + run_start, row.data(), run, op);
-            drawn = {std::min(drawn.x1, run_start), std::min(drawn.y1, y), std::max(drawn.x2, x_end),
-                     std::max(drawn.y2, y + 1)};
-            run_start = -1;
-            run = 0;
-        };
-        // Inverse turn of the offset from the centre, back to source pixels;
-        // +0.5 because the centre pixel's middle is the pivot. At k = 1 the
-        // pixel centres' halves cancel exactly.
-        const double ry = ((double(y) + 0.5) / kd - cy - 0.5) / scale;
-        const double base_u = sn * ry + ox + 0.5, base_v = cs * ry + oy + 0.5;
-        for (int64_t x = c.x1; x < c.x2; ++x) {
-            const double rx = ((double(x) + 0.5) / kd - cx - 0.5) / scale;
-            const double u = (cs * rx + base_u) * kd, v = (-sn * rx + base_v) * kd;
-            if (!(u >= 0 && v >= 0 && u < from->w && v < from->h)) {
-                flush(x);
-                continue;
-            }
-            if (run_start < 0) run_start = x;
-            row[run++] = from->px[size_t(v) * from->w + size_t(u)];  // truncation is floor here
-        }
-        flush(c.x2);
-    }
-    mark_dirty(dst, drawn);
 }
 
 void kit_draw_image_stretched(int x1, int y1, int x2, int y2, int handle, int transparent) {

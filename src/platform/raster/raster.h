@@ -37,6 +37,14 @@ void blend_row_into(uint32_t* out, const uint32_t* under, const uint32_t* src, i
 // else (the provider's upload may run on another thread).
 void blend_finish(const BlendOp& op);
 
+// What raster.cpp offers the room's other drawing files (turned.cpp): the
+// current target when it can be drawn on (else null), the blend of a drawing
+// from src onto dst under the current state, and the rectangle just drawn on
+// t (x2 and y2 excluded; nothing when empty).
+Surface* raster_draw_target();
+BlendOp raster_blend_op(const Surface& src, const Surface& dst, bool transparent);
+void raster_mark_drawn(const Surface* t, int64_t x1, int64_t y1, int64_t x2, int64_t y2);
+
 // The back and front buffers (screen_buffers.cpp).
 void screen_buffers_init(int w, int h);  // both w x h, opaque black
 void screen_buffers_end();
