@@ -16,8 +16,8 @@
 
 #include "app/layers.h"
 #include "app/shell.h"
-#include "commands/pictures.h"
 #include "app/timing.h"
+#include "commands/pictures.h"
 #include "harness/edge_steepness.h"
 #include "harness/scenario.h"
 #include "harness/shift_jis.h"

@@ -15,8 +15,8 @@
 
 #include "app/layers.h"
 #include "app/shell.h"
-#include "commands/pictures.h"
 #include "app/timing.h"
+#include "commands/pictures.h"
 #include "platform/kit.h"
 
 namespace {

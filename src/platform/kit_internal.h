@@ -169,9 +169,9 @@ void raster_note_flip();
 void raster_reduce_rect(const Surface& src, int r, int x1, int y1, int x2, int y2, uint32_t* out, int out_pitch);
 
 // When true, drawing does nothing: the program's logic runs as ever, at a
-// fraction of the cost. Only
-// the headless provider sets it (headless_skip_drawing, for the fuzzing
-// harnesses); the desktop provider never does, so a window always draws.
+// fraction of the cost. Only the headless provider sets it
+// (headless_skip_drawing, for the fuzzing harnesses); the desktop provider
+// never does, so a window always draws.
 extern bool kit_drawing_skipped;
 
 // Counts work done for the program (drawing, flips, file reads). A provider

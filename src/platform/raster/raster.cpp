@@ -103,19 +103,17 @@ bool covers(Rect r, const Surface& t) { return r.x1 <= 0 && r.y1 <= 0 && r.x2 >=
 
 // Where a drawing over the rectangle c of t writes its result (reading t as
 // its destination): when c is the whole back buffer and the front buffer's
-// memory is free, that memory (screen_buffers.cpp); otherwise t's own pixels,
-// made ready to be drawn on.
-uint32_t* output_for(Surface& t, Rect c) {
+// memory is free, that memory (screen_buffers.cpp), streamed past the caches
+// when the frames do not fit them; otherwise t's own pixels, made ready to
+// be drawn on.
+uint32_t* output_for(Surface& t, Rect c, BlendOp& op) {
     if (covers(c, t))
-        if (uint32_t* free = screen_whole_output(&t)) return free;
+        if (uint32_t* free = screen_whole_output(&t)) {
+            op.stream = screen_outgrows_cache();
+            return free;
+        }
     screen_before_drawing(&t);
     return t.px.data();
-}
-
-// Streams the result past the caches when it goes to memory of its own and
-// the frames do not fit them (screen_buffers.cpp).
-void stream_when_whole(BlendOp& op, const Surface& t, const uint32_t* out) {
-    op.stream = out != t.px.data() && screen_outgrows_cache();
 }
 
 // Finishes a drawing that wrote to output_for's memory.
@@ -166,8 +164,7 @@ void draw_block(const Surface& src, int64_t sx, int64_t sy, int64_t w, int64_t h
         from = copy.data();
         stride = size_t(n);
     }
-    uint32_t* out = output_for(*dst, c);
-    stream_when_whole(op, *dst, out);
+    uint32_t* out = output_for(*dst, c, op);
     for (int64_t y = c.y1; y < c.y2; ++y) {
         const size_t at = size_t(y) * dst->w + c.x1;
         blend_row_into(out + at, dst->px.data() + at, from + size_t(y - c.y1) * stride, n, op);
@@ -401,7 +398,8 @@ void kit_clear_draw_target() {
     Surface* t = draw_target();
     if (!t) return;
     // Targets without alpha read their alpha as opaque.
-    uint32_t* out = output_for(*t, bounds(*t));
+    BlendOp unused;  // the fill below writes through the caches
+    uint32_t* out = output_for(*t, bounds(*t), unused);
     std::fill(out, out + t->px.size(), t->alpha ? 0u : 0xFF000000u);
     output_done(*t, out, BlendOp{});
     mark_dirty(t, bounds(*t));
@@ -488,8 +486,7 @@ void kit_fill_box(int x1, int y1, int x2, int y2, KitColor color) {
     fill.alpha = false;
     BlendOp op = blend_op(fill, *dst, false);
     std::vector<uint32_t> row(size_t(c.x2 - c.x1), (color & 0xFFFFFF) | 0xFF000000u);
-    uint32_t* out = output_for(*dst, c);
-    stream_when_whole(op, *dst, out);
+    uint32_t* out = output_for(*dst, c, op);
     for (int64_t y = c.y1; y < c.y2; ++y) {
         const size_t at = size_t(y) * dst->w + c.x1;
         blend_row_into(out + at, dst->px.data() + at, row.data(), int(row.size()), op);
