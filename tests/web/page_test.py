@@ -156,6 +156,22 @@ def read_on(page):
     press_until(page, 400, 300, 10, "the text to move on", lambda: page.canvas_hash() != before)
 
 
+def settled_png(page, seconds=30):
+    """The canvas once it has stood still for half a second: a page still
+    being set, or a character still fading in, is not yet the page a save
+    keeps."""
+    last = [page.canvas_hash()]
+
+    def unchanged():
+        time.sleep(0.5)
+        now = page.canvas_hash()
+        same, last[0] = now == last[0], now
+        return same
+
+    poll_until(seconds, "the page to stand still", unchanged)
+    return page.canvas_png()
+
+
 def open_menu(page):
     before = page.canvas_hash()
     page.mouse("mouseMoved", 20, 300)
@@ -219,7 +235,7 @@ def run(page, url):
     wait_for_text(page, PAGE1_END)
     read_on(page)
     wait_for_text(page, PAGE2_END)
-    saved_page = page.canvas_png()
+    saved_page = settled_png(page)
 
     # The save: the menu at the left edge, Save, slot 1, yes.
     open_menu(page)
